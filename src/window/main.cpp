@@ -1,0 +1,23 @@
+#include "notebook_app.h"
+#include "russian_catalog.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    install_russian_catalog(application);
+
+    QWidget window;
+    try {
+        NotebookApp notebook(window);
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        // Only a failure at start gets here: handlers stop their own failures at the boundary.
+        std::fprintf(stderr, "notebook: %s\n", e.what());
+        return 1;
+    }
+}

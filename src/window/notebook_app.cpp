@@ -1,0 +1,268 @@
+#include "notebook_app.h"
+
+#include "double_click_filter.h"
+#include "fts_query.h"
+#include "handler_boundary.h"
+#include "home_directory.h"
+#include "local_time.h"
+#include "note_list_model.h"
+#include "qt_dialogs.h"
+#include "storage_error.h"
+#include "text_rules.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+const QString error_title = QStringLiteral("Ошибка");
+const QString empty_note_message = QStringLiteral("Заметка не может быть пустой!");
+const QString too_long_message = QStringLiteral("Заметка не может превышать 255 символов!");
+const QString edit_nothing_selected = QStringLiteral("Выберите заметку для редактирования!");
+const QString edit_title = QStringLiteral("Редактировать заметку");
+const QString edit_prompt = QStringLiteral("Введите новую заметку:");
+const QString delete_nothing_selected = QStringLiteral("Выберите заметку для удаления!");
+const QString delete_title = QStringLiteral("Подтверждение");
+const QString delete_question = QStringLiteral("Удалить выбранную заметку?");
+const QString search_error_title = QStringLiteral("Ошибка поиска");
+const QString search_error_prefix = QStringLiteral("Неверный запрос для поиска: ");
+
+constexpr int window_width = 640;
+constexpr int window_height = 480;
+constexpr int outer_margin = 10;
+constexpr int row_padding = 5;
+constexpr int button_gap = 5;
+constexpr int input_lines = 3;
+constexpr int id_column_width = 50;
+constexpr int date_column_width = 150;
+constexpr int note_column_width = 550;
+
+QWidget& titled_and_sized(QWidget& window) {
+    window.setWindowTitle(QStringLiteral("Записная книжка"));
+    window.resize(window_width, window_height);
+    return window;
+}
+
+std::string notebook_path() {
+    const std::optional<std::string> home = home_directory();
+    if (!home) {
+        throw std::runtime_error("cannot find the home directory of the current user");
+    }
+    return *home + (home->back() == '/' ? "" : "/") + "notebook.db";
+}
+
+NotebookDatabase open_notebook(const std::string& path) {
+    try {
+        return NotebookDatabase(path);
+    } catch (const StorageError& e) {
+        throw std::runtime_error("cannot open " + path + ": " + e.what());
+    }
+}
+
+QString to_qstring(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// A row of push buttons at the left end, with a small gap between them.
+QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(button_gap);
+    for (QPushButton* button : buttons) {
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return row;
+}
+
+template <typename Handler>
+QPushButton* action_button(QWidget* parent, const QString& caption, const char* object_name, const char* action,
+                           Handler handler) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(object_name));
+    QObject::connect(button, &QPushButton::clicked, parent, [action, handler] { run_guarded(action, handler); });
+    return button;
+}
+
+} // namespace
+
+NotebookApp::NotebookApp(QWidget& window, std::unique_ptr<Dialogs> injected_dialogs)
+    : root(&titled_and_sized(window)), db_path(notebook_path()), conn(open_notebook(db_path)),
+      dialogs(injected_dialogs ? std::move(injected_dialogs) : std::make_unique<QtDialogs>(&window)) {
+    try {
+        create_database();
+    } catch (const StorageError& e) {
+        throw std::runtime_error("cannot prepare " + db_path + ": " + e.what());
+    }
+    build_controls();
+    load_notes();
+}
+
+NotebookApp::~NotebookApp() = default;
+
+void NotebookApp::build_controls() {
+    auto* layout = new QVBoxLayout(root);
+    // Each row has 10 px at the sides and 5 px above and below; neighbouring rows add up to 10.
+    layout->setContentsMargins(outer_margin, row_padding, outer_margin, row_padding);
+    layout->setSpacing(2 * row_padding);
+
+    note_input = new QPlainTextEdit(root);
+    note_input->setObjectName(QStringLiteral("note_input"));
+    const int text_height = note_input->fontMetrics().lineSpacing() * input_lines;
+    const auto document_margin = static_cast<int>(note_input->document()->documentMargin());
+    note_input->setFixedHeight(text_height + 2 * (note_input->frameWidth() + document_margin));
+    layout->addWidget(note_input);
+
+    layout->addLayout(button_row({
+        action_button(root, QStringLiteral("Добавить заметку"), "add_button", "add_note", [this] { add_note(); }),
+        action_button(root, QStringLiteral("Очистить"), "clear_button", "clear_input", [this] { clear_input(); }),
+    }));
+
+    search_var.add_observer([this] { run_guarded("search_notes", [this] { search_notes(); }); });
+    search_field = new QLineEdit(root);
+    search_field->setObjectName(QStringLiteral("search_field"));
+    search_var.bind(search_field);
+    layout->addWidget(search_field);
+
+    notes_model = new NoteListModel(root);
+    tree = new QTreeView(root);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setModel(notes_model);
+    tree->setRootIsDecorated(false);
+    tree->setItemsExpandable(false);
+    tree->setUniformRowHeights(true);
+    tree->setAllColumnsShowFocus(true);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSortingEnabled(false);
+    tree->header()->setSectionsClickable(false);
+    tree->header()->setSectionsMovable(false);
+    tree->header()->setStretchLastSection(true);
+    tree->setColumnWidth(NoteListModel::IdColumn, id_column_width);
+    tree->setColumnWidth(NoteListModel::DateColumn, date_column_width);
+    tree->setColumnWidth(NoteListModel::NoteColumn, note_column_width);
+    auto* double_clicks = new DoubleClickFilter([this] { run_guarded("edit_note", [this] { edit_note(); }); }, tree);
+    tree->viewport()->installEventFilter(double_clicks);
+    tree->header()->viewport()->installEventFilter(double_clicks);
+    layout->addWidget(tree, 1);
+
+    layout->addLayout(button_row({
+        action_button(root, QStringLiteral("Редактировать"), "edit_button", "edit_selected_note",
+                      [this] { edit_selected_note(); }),
+        action_button(root, QStringLiteral("Удалить"), "delete_button", "delete_selected_note",
+                      [this] { delete_selected_note(); }),
+    }));
+}
+
+void NotebookApp::create_database() {
+    conn.create_database();
+}
+
+void NotebookApp::add_note() {
+    const std::string note = text_rules::trim(note_input->toPlainText().toStdString());
+    if (note.empty()) {
+        dialogs->warn(error_title, empty_note_message);
+        return;
+    }
+    if (text_rules::length(note) > text_rules::max_note_length) {
+        dialogs->warn(error_title, too_long_message);
+        return;
+    }
+    conn.insert(current_local_timestamp(), note);
+    note_input->clear();
+    load_notes();
+}
+
+void NotebookApp::clear_input() {
+    note_input->clear();
+    search_var.set(QString());
+}
+
+void NotebookApp::load_notes() {
+    refill(conn.list_all());
+}
+
+std::string NotebookApp::safe_fts_query(std::string_view search_text) {
+    return ::safe_fts_query(search_text);
+}
+
+void NotebookApp::search_notes() {
+    const std::string text = text_rules::trim(search_var.get().toStdString());
+    if (text.empty()) {
+        refill(conn.list_all());
+        return;
+    }
+    std::vector<NoteRow> rows;
+    try {
+        rows = conn.search(safe_fts_query(text));
+    } catch (const SearchStartError& e) {
+        if (!e.is_operational()) {
+            throw;
+        }
+        dialogs->show_error(search_error_title, search_error_prefix + to_qstring(e.engine_message()));
+        return;
+    }
+    refill(std::move(rows));
+}
+
+void NotebookApp::edit_selected_note() {
+    const std::optional<NoteRow> selected = selected_note();
+    if (!selected) {
+        dialogs->warn(error_title, edit_nothing_selected);
+        return;
+    }
+    const std::optional<QString> answer = dialogs->ask_text(edit_title, edit_prompt, to_qstring(selected->note));
+    if (!answer) {
+        return;
+    }
+    const std::string text = answer->toStdString();
+    if (text_rules::is_blank(text)) {
+        return;
+    }
+    if (text_rules::length(text) > text_rules::max_note_length) {
+        dialogs->warn(error_title, too_long_message);
+        return;
+    }
+    conn.update_text(selected->id, text);
+    load_notes();
+}
+
+void NotebookApp::edit_note() {
+    edit_selected_note();
+}
+
+void NotebookApp::delete_selected_note() {
+    const std::optional<NoteRow> selected = selected_note();
+    if (!selected) {
+        dialogs->warn(error_title, delete_nothing_selected);
+        return;
+    }
+    if (!dialogs->ask_yes_no(delete_title, delete_question)) {
+        return;
+    }
+    conn.remove(selected->id);
+    load_notes();
+}
+
+void NotebookApp::refill(std::vector<NoteRow> rows) {
+    notes_model->replace_rows(std::move(rows));
+}
+
+std::optional<NoteRow> NotebookApp::selected_note() const {
+    const QModelIndexList selected = tree->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    int topmost = selected.front().row();
+    for (const QModelIndex& index : selected) {
+        topmost = std::min(topmost, index.row());
+    }
+    return notes_model->row_at(topmost);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "dialogs.h"
+#include "note_row.h"
+#include "notebook_database.h"
+#include "observable_text.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class NoteListModel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTreeView;
+class QWidget;
+
+// The notebook: its one window, the controls in it, the connection to the notebook file, and the
+// handlers the toolkit calls. The handlers may throw; the connections run them through the
+// handler boundary, so a failed action is reported and the window keeps running.
+class NotebookApp {
+public:
+    // Builds the window on `window` and fills the list. Throws when the notebook file cannot be
+    // opened or prepared; nothing is shown then. `dialogs` defaults to the toolkit's own.
+    explicit NotebookApp(QWidget& window, std::unique_ptr<Dialogs> dialogs = nullptr);
+    ~NotebookApp();
+    NotebookApp(const NotebookApp&) = delete;
+    NotebookApp& operator=(const NotebookApp&) = delete;
+
+    void create_database();
+    void add_note();
+    void clear_input();
+    void load_notes();
+    static std::string safe_fts_query(std::string_view search_text);
+    void search_notes();
+    void edit_selected_note();
+    void edit_note();
+    void delete_selected_note();
+
+    const std::string& database_path() const { return db_path; }
+
+private:
+    void build_controls();
+    void refill(std::vector<NoteRow> rows);
+    std::optional<NoteRow> selected_note() const;
+
+    QWidget* root;
+    std::string db_path;
+    NotebookDatabase conn;
+    std::unique_ptr<Dialogs> dialogs;
+    QPlainTextEdit* note_input = nullptr;
+    ObservableText search_var;
+    QLineEdit* search_field = nullptr;
+    QTreeView* tree = nullptr;
+    NoteListModel* notes_model = nullptr;
+};
