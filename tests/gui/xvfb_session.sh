@@ -1,0 +1,54 @@
+# Shared by the real-window tests: a private X server, a temporary home and helpers to drive the
+# program as a user would. Source it; it cleans up after itself on exit.
+set -euo pipefail
+
+work=$(mktemp -d /tmp/notebook-gui-XXXXXX)
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+xvfb_pid=""
+program_pid=""
+
+cleanup() {
+    [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -s "$work/stderr" ]] && { echo "program's standard error:" >&2; cat "$work/stderr" >&2; }
+    exit 1
+}
+
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.05
+    done
+    [[ -s "$work/display" ]] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+}
+
+# Starts the program and waits for its window; sets $window.
+start_program() {
+    QT_QPA_PLATFORM=xcb "$@" 2>"$work/stderr" &
+    program_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Записная книжка$' | head -n 1) ||
+        fail "the window did not appear"
+}
+
+# Closes the window as a window manager would and checks that the program ends with status 0.
+close_and_expect_success() {
+    "$close_window" "$window"
+    local status=0
+    timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end after its window was closed"
+    wait "$program_pid" || status=$?
+    program_pid=""
+    [[ $status -eq 0 ]] || fail "the program ended with status $status"
+}
+
+# Runs an SQL query on the notebook and prints the result.
+query() { sqlite3 -batch "$HOME/notebook.db" "$1"; }

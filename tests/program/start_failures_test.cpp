@@ -1,0 +1,93 @@
+// The built program refuses to start on a notebook it cannot use: one line on the standard error
+// stream, a non-zero exit status, and the file's bytes unchanged.
+#include "temp_home.h"
+
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exit_code = 0;
+    QStringList error_lines;
+};
+
+// Runs the program with HOME set to `home` and a runtime folder of its own, as a desktop session
+// provides. As root, runs it as "nobody", so that folder permissions apply to it as to any user.
+Outcome run_notebook(const fs::path& home, const fs::path& runtime_dir) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_dir.string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    QStringList arguments;
+    QString program = QStringLiteral(NOTEBOOK_BINARY);
+    if (geteuid() == 0) {
+        arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", program};
+        program = "setpriv";
+    }
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(20000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return {process.exitCode(), errors.isEmpty() ? QStringList{} : errors.split('\n')};
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class StartFailure : public testing::Test {
+protected:
+    void SetUp() override {
+        // "nobody" must be able to reach the home directory that the test prepares.
+        fs::permissions(home.path(), fs::perms(0755));
+        fs::create_directory(runtime_dir);
+        fs::permissions(runtime_dir, fs::perms(0700));
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(runtime_dir.c_str(), 65534, 65534), 0);
+        }
+    }
+    void TearDown() override { fs::remove_all(runtime_dir); }
+
+    void expect_refused(const char* what) {
+        const Outcome outcome = run_notebook(home.path(), runtime_dir);
+        EXPECT_NE(outcome.exit_code, 0) << what;
+        ASSERT_EQ(outcome.error_lines.size(), 1) << what << ": " << outcome.error_lines.join("|").toStdString();
+        EXPECT_TRUE(outcome.error_lines[0].startsWith("notebook: ")) << outcome.error_lines[0].toStdString();
+        EXPECT_TRUE(outcome.error_lines[0].contains("notebook.db")) << outcome.error_lines[0].toStdString();
+    }
+    TempHome home;
+    fs::path runtime_dir = fs::temp_directory_path() / ("notebook-runtime-" + std::to_string(getpid()));
+};
+
+TEST_F(StartFailure, ReadOnlyHome) {
+    fs::permissions(home.path(), fs::perms(0555));
+    expect_refused("read-only home");
+    EXPECT_FALSE(fs::exists(home.notebook()));
+}
+
+TEST_F(StartFailure, NotebookIsADirectory) {
+    fs::create_directory(home.notebook());
+    expect_refused("a directory named notebook.db");
+}
+
+TEST_F(StartFailure, NotebookOfRandomBytesStaysUntouched) {
+    std::string garbage;
+    for (int i = 0; i < 8192; ++i) {
+        garbage += static_cast<char>((static_cast<unsigned>(i) * 2654435761U) >> 24);
+    }
+    std::ofstream(home.notebook(), std::ios::binary) << garbage;
+    fs::permissions(home.notebook(), fs::perms(0666));
+    expect_refused("random bytes");
+    EXPECT_EQ(contents(home.notebook()), garbage);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "notebook_database.h"
+#include "storage_error.h"
+#include "temp_home.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NotebookDatabaseTest : public testing::Test {
+protected:
+    NotebookDatabase open() {
+        NotebookDatabase db(home.notebook().string());
+        db.create_database();
+        return db;
+    }
+
+    static std::vector<std::string> schema_objects(NotebookDatabase& db) {
+        SQLite::Statement query(db.connection(), "SELECT type || ' ' || name FROM sqlite_master "
+                                                 "WHERE name NOT GLOB 'notes_fts_*' ORDER BY name");
+        std::vector<std::string> objects;
+        while (query.executeStep()) {
+            objects.push_back(query.getColumn(0).getString());
+        }
+        return objects;
+    }
+
+    static std::vector<std::int64_t> ids(const std::vector<NoteRow>& rows) {
+        std::vector<std::int64_t> out;
+        for (const NoteRow& row : rows) {
+            out.push_back(row.id);
+        }
+        return out;
+    }
+
+    static void expect_index_intact(NotebookDatabase& db) {
+        EXPECT_NO_THROW(db.connection().exec("INSERT INTO notes_fts(notes_fts) VALUES('integrity-check')"));
+    }
+
+    TempHome home;
+};
+
+TEST_F(NotebookDatabaseTest, FirstStartCreatesThePrivateFileWithTheSchema) {
+    ASSERT_FALSE(fs::exists(home.notebook()));
+    NotebookDatabase db = open();
+
+    EXPECT_EQ(schema_objects(db),
+              (std::vector<std::string>{"table notes", "trigger notes_delete", "table notes_fts",
+                                        "trigger notes_insert", "trigger notes_update", "table sqlite_sequence"}));
+    struct stat info {};
+    ASSERT_EQ(stat(home.notebook().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+TEST_F(NotebookDatabaseTest, RestartKeepsNotesAndTheModeOfAnExistingFile) {
+    {
+        NotebookDatabase db = open();
+        db.insert("2024-01-01 10:00:00", "первая");
+        db.insert("2024-01-02 10:00:00", "вторая");
+    }
+    fs::permissions(home.notebook(), fs::perms(0640));
+    const auto before = [&] {
+        NotebookDatabase db(home.notebook().string());
+        return db.list_all();
+    }();
+
+    NotebookDatabase db = open();
+    EXPECT_EQ(db.list_all(), before);
+    EXPECT_EQ(before.size(), 2U);
+    EXPECT_EQ(fs::status(home.notebook()).permissions(), fs::perms(0640));
+}
+
+TEST_F(NotebookDatabaseTest, ListsNewestFirstByDate) {
+    NotebookDatabase db = open();
+    db.insert("2023-05-01 09:00:00", "middle");
+    db.insert("2025-01-01 00:00:00", "newest");
+    db.insert("2019-12-31 23:59:59", "oldest");
+
+    const auto rows = db.list_all();
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0], (NoteRow{2, "2025-01-01 00:00:00", "newest"}));
+    EXPECT_EQ(rows[1], (NoteRow{1, "2023-05-01 09:00:00", "middle"}));
+    EXPECT_EQ(rows[2], (NoteRow{3, "2019-12-31 23:59:59", "oldest"}));
+}
+
+TEST_F(NotebookDatabaseTest, TriggersKeepTheIndexInStep) {
+    NotebookDatabase db = open();
+    db.insert("2024-01-01 10:00:00", "купить молоко");
+    db.insert("2024-01-02 10:00:00", "позвонить маме");
+    EXPECT_EQ(ids(db.search("\"молоко\"*")), (std::vector<std::int64_t>{1}));
+
+    db.update_text(1, "купить хлеб");
+    EXPECT_TRUE(db.search("\"молоко\"*").empty());
+    const auto found = db.search("\"хлеб\"*");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0], (NoteRow{1, "2024-01-01 10:00:00", "купить хлеб"}));
+
+    db.remove(1);
+    EXPECT_TRUE(db.search("\"хлеб\"*").empty());
+    EXPECT_EQ(ids(db.list_all()), (std::vector<std::int64_t>{2}));
+    expect_index_intact(db);
+}
+
+TEST_F(NotebookDatabaseTest, SearchMatchesCapitalsAndKeepsDateOrder) {
+    NotebookDatabase db = open();
+    db.insert("2024-01-01 10:00:00", "Молоко и хлеб");
+    db.insert("2024-03-01 10:00:00", "молочный коктейль");
+    db.insert("2024-02-01 10:00:00", "MILK shake");
+    EXPECT_EQ(ids(db.search("\"МОЛ\"*")), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(ids(db.search("\"milk\"*")), (std::vector<std::int64_t>{3}));
+}
+
+TEST_F(NotebookDatabaseTest, IdsAreNeverReusedAfterDeletingTheHighest) {
+    NotebookDatabase db = open();
+    db.insert("2024-01-01 10:00:00", "a");
+    db.insert("2024-01-01 10:00:01", "b");
+    db.remove(2);
+    db.insert("2024-01-01 10:00:02", "c");
+    EXPECT_EQ(ids(db.list_all()), (std::vector<std::int64_t>{3, 1}));
+}
+
+TEST_F(NotebookDatabaseTest, StoresAwkwardTextExactly) {
+    const std::vector<std::string> texts = {"it's \"quoted\"; really", "'); DROP TABLE notes; --",
+                                            "строка 1\nстрока 2\r\nстрока 3", "  spaced  ",
+                                            std::string("nul\0inside", 10)};
+    NotebookDatabase db = open();
+    for (const std::string& text : texts) {
+        db.insert("2024-01-01 10:00:00", text);
+    }
+    const auto rows = db.list_all();
+    ASSERT_EQ(rows.size(), texts.size());
+    for (const NoteRow& row : rows) {
+        EXPECT_EQ(row.note, texts.at(static_cast<std::size_t>(row.id - 1)));
+    }
+}
+
+TEST_F(NotebookDatabaseTest, FailuresCarryTheEngineCodeAndMessage) {
+    NotebookDatabase db = open();
+    try {
+        db.search("");
+        FAIL() << "an empty match expression must be rejected";
+    } catch (const SearchStartError& e) {
+        EXPECT_EQ(e.code(), SQLITE_ERROR);
+        EXPECT_TRUE(e.is_operational());
+        EXPECT_EQ(e.engine_message(), "fts5: syntax error near \"\"");
+    }
+
+    // Another connection holds the write lock: the write waits, then reports SQLITE_BUSY.
+    NotebookDatabase other(home.notebook().string());
+    other.connection().exec("BEGIN IMMEDIATE");
+    db.connection().setBusyTimeout(0);
+    try {
+        db.insert("2024-01-01 10:00:00", "x");
+        FAIL() << "the insert must fail while the file is locked";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(e.code(), SQLITE_BUSY);
+        EXPECT_EQ(e.engine_message(), "database is locked");
+    }
+    other.connection().exec("ROLLBACK");
+    db.insert("2024-01-01 10:00:00", "x");
+    EXPECT_EQ(db.list_all().size(), 1U);
+}
+
+TEST_F(NotebookDatabaseTest, AFileThatIsNotADatabaseIsRefusedAndLeftUntouched) {
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) {
+        garbage += static_cast<char>((i * 7919 + 13) % 251);
+    }
+    std::ofstream(home.notebook(), std::ios::binary) << garbage;
+
+    try {
+        NotebookDatabase db(home.notebook().string());
+        db.create_database();
+        FAIL() << "a file of random bytes must not be taken for a notebook";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(e.code(), SQLITE_NOTADB);
+        EXPECT_FALSE(e.is_operational());
+    }
+    std::ifstream in(home.notebook(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+} // namespace

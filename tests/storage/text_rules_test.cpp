@@ -1,0 +1,87 @@
+#include "text_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+const std::vector<char32_t> whitespace_set = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x1C,   0x1D,   0x1E,
+                                              0x1F,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002,
+                                              0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A,
+                                              0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+
+// Close relatives that are not whitespace here: zero-width space, Mongolian vowel separator, BOM,
+// word joiner, escape, a letter.
+const std::vector<char32_t> not_whitespace = {0x200B, 0x180E, 0xFEFF, 0x2060, 0x1B, 0x08, 0x7F, U'a', U'я'};
+
+TEST(TextRules, WhitespaceIsExactlyTheNotebookSet) {
+    for (char32_t c : whitespace_set) {
+        EXPECT_TRUE(text_rules::is_whitespace(c)) << std::hex << static_cast<unsigned>(c);
+        // And every one of them is trimmed from both ends and splits words.
+        const std::string padded = utf8(c) + "x" + utf8(c) + "y" + utf8(c);
+        EXPECT_EQ(text_rules::trim(padded), "x" + utf8(c) + "y") << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(text_rules::split_words(padded), (std::vector<std::string_view>{"x", "y"}));
+    }
+    for (char32_t c : not_whitespace) {
+        EXPECT_FALSE(text_rules::is_whitespace(c)) << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(text_rules::trim(utf8(c)), utf8(c));
+    }
+}
+
+struct TrimCase {
+    std::string input;
+    std::string trimmed;
+
+    friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+};
+
+class Trim : public testing::TestWithParam<TrimCase> {};
+
+TEST_P(Trim, RemovesOnlyOuterWhitespace) {
+    EXPECT_EQ(text_rules::trim(GetParam().input), GetParam().trimmed);
+    EXPECT_EQ(text_rules::is_blank(GetParam().input), GetParam().trimmed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Trim,
+                         testing::Values(TrimCase{"", ""}, TrimCase{" \t\n\r ", ""},
+                                         TrimCase{"\u00A0\u3000молоко\u2028", "молоко"},
+                                         TrimCase{"  купить\n\nмолоко \n", "купить\n\nмолоко"},
+                                         TrimCase{"a  b", "a  b"}, TrimCase{"\u200Bx\u200B", "\u200Bx\u200B"}));
+
+TEST(TextRules, LengthCountsCodePointsNotBytes) {
+    std::string cyrillic;
+    std::string emoji;
+    for (int i = 0; i < 255; ++i) {
+        cyrillic += "ж";
+        emoji += "😀";
+    }
+    EXPECT_EQ(cyrillic.size(), 510U);
+    EXPECT_EQ(text_rules::length(cyrillic), 255U);
+    EXPECT_EQ(text_rules::length(emoji), 255U);
+    EXPECT_EQ(text_rules::length("abc"), 3U);
+    EXPECT_EQ(text_rules::length(""), 0U);
+    // A broken sequence is still counted, never skipped or read past the end.
+    EXPECT_EQ(text_rules::length("a\xD0"), 2U);
+    EXPECT_EQ(text_rules::length("\xFF\xFE"), 2U);
+}
+
+} // namespace
