@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -67,6 +68,14 @@ NotebookDatabase open_notebook(const std::string& path) {
 
 QString to_qstring(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+// The input's text as the user typed it. QPlainTextEdit::toPlainText() would turn no-break spaces
+// into plain ones; the raw text keeps them, and only the editor's own line breaks become '\n'.
+QString typed_text(const QPlainTextEdit& editor) {
+    QString text = editor.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 // A row of push buttons at the left end, with a small gap between them.
@@ -166,7 +175,7 @@ void NotebookApp::create_database() {
 }
 
 void NotebookApp::add_note() {
-    const std::string note = text_rules::trim(note_input->toPlainText().toStdString());
+    const std::string note = text_rules::trim(typed_text(*note_input).toStdString());
     if (note.empty()) {
         dialogs->warn(error_title, empty_note_message);
         return;
