@@ -1,0 +1,147 @@
+// The toolkit's real dialogs, opened by the real handlers: titles, messages, Russian buttons.
+#include "modal_dialogs.h"
+#include "notebook_fixture.h"
+#include "typing.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+class RealDialogs : public NotebookFixture {
+protected:
+    void start_shown() {
+        start(/*real_dialogs=*/true);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+};
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    bool modal_over_window = false;
+};
+
+// Reads the open message box and presses the button whose caption is `press`.
+std::shared_ptr<SeenBox> read_box_and_press(const QString& press) {
+    auto seen = std::make_shared<SeenBox>();
+    when_modal_dialog_opens([seen, press](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        seen->modal_over_window = box->isModal() && box->parentWidget() != nullptr;
+        QAbstractButton* to_press = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            seen->buttons << button->text().remove('&');
+            if (button->text().remove('&') == press) {
+                to_press = button;
+            }
+        }
+        ASSERT_NE(to_press, nullptr) << press.toStdString();
+        to_press->click();
+    });
+    return seen;
+}
+
+TEST_F(RealDialogs, WarningHasItsTitleMessageAndOneRussianButton) {
+    start_shown();
+    auto seen = read_box_and_press("OK");
+    QTest::mouseClick(button("add_button"), Qt::LeftButton);
+    EXPECT_EQ(seen->title, "Ошибка");
+    EXPECT_EQ(seen->text, "Заметка не может быть пустой!");
+    EXPECT_EQ(seen->icon, QMessageBox::Warning);
+    EXPECT_EQ(seen->buttons, QStringList{"OK"});
+    EXPECT_TRUE(seen->modal_over_window);
+}
+
+TEST_F(RealDialogs, QuestionAnsweredNoThenYes) {
+    store({{"2024-01-01 10:00:00", "удаляемая"}, {"2024-01-02 10:00:00", "остаётся"}});
+    start_shown();
+
+    select_rows({1});
+    auto no = read_box_and_press("Нет");
+    QTest::mouseClick(button("delete_button"), Qt::LeftButton);
+    EXPECT_EQ(no->title, "Подтверждение");
+    EXPECT_EQ(no->text, "Удалить выбранную заметку?");
+    EXPECT_EQ(no->icon, QMessageBox::Question);
+    EXPECT_EQ(no->buttons.size(), 2);
+    EXPECT_TRUE(no->buttons.contains("Да") && no->buttons.contains("Нет")) << no->buttons.join(",").toStdString();
+    EXPECT_EQ(stored_rows().size(), 2U);
+
+    auto yes = read_box_and_press("Да");
+    QTest::mouseClick(button("delete_button"), Qt::LeftButton);
+    EXPECT_EQ(shown_texts(), (std::vector<std::string>{"остаётся"}));
+    EXPECT_EQ(stored_rows().size(), 1U);
+}
+
+TEST_F(RealDialogs, PromptRoundTripsAMultiLineNoteUnchanged) {
+    const std::string text = "первая строка\nвторая строка\n\n  четвёртая с отступом";
+    store({{"2024-01-01 10:00:00", text}});
+    start_shown();
+    select_rows({0});
+
+    struct SeenPrompt {
+        QString title, label, value;
+        QStringList buttons;
+    };
+    auto seen = std::make_shared<SeenPrompt>();
+    when_modal_dialog_opens([seen](QWidget* dialog) {
+        auto* prompt = qobject_cast<QInputDialog*>(dialog);
+        ASSERT_NE(prompt, nullptr);
+        seen->title = prompt->windowTitle();
+        seen->label = prompt->labelText();
+        seen->value = prompt->textValue();
+        for (QAbstractButton* b : prompt->findChild<QDialogButtonBox*>()->buttons()) {
+            seen->buttons << b->text().remove('&');
+        }
+        prompt->accept();
+    });
+    QTest::mouseClick(button("edit_button"), Qt::LeftButton);
+
+    EXPECT_EQ(seen->title, "Редактировать заметку");
+    EXPECT_EQ(seen->label, "Введите новую заметку:");
+    EXPECT_EQ(seen->value.toStdString(), text);
+    EXPECT_TRUE(seen->buttons.contains("OK") && seen->buttons.contains("Отмена"))
+        << seen->buttons.join(",").toStdString();
+    EXPECT_EQ(stored_rows(), (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", text}}));
+}
+
+TEST_F(RealDialogs, ARejectedSearchShowsOneErrorBoxAndKeepsTheList) {
+    store({{"2024-01-01 10:00:00", "купить молоко"}, {"2024-01-02 10:00:00", "позвонить маме"}});
+    start_shown();
+    type_text(search_field(), "мол");
+    ASSERT_EQ(shown_texts(), (std::vector<std::string>{"купить молоко"}));
+
+    // "?" after a word leaves that word to search for: no box.
+    auto unexpected = when_modal_dialog_opens([](QWidget* dialog) { dialog->close(); }, 300);
+    type_text(search_field(), " ?");
+    QTest::qWait(350);
+    EXPECT_FALSE(*unexpected) << "\"мол ?\" still holds a search word and must not be rejected";
+    EXPECT_EQ(shown_texts(), (std::vector<std::string>{"купить молоко"}));
+    search_field()->clear();
+
+    // A lone "?" leaves no search word at all: the engine rejects the empty expression.
+    auto error = read_box_and_press("OK");
+    type_text(search_field(), "?");
+    EXPECT_EQ(error->title, "Ошибка поиска");
+    EXPECT_EQ(error->text, "Неверный запрос для поиска: fts5: syntax error near \"\"");
+    EXPECT_EQ(error->icon, QMessageBox::Critical);
+    EXPECT_EQ(error->buttons, QStringList{"OK"});
+    // The list still shows what the cleared field showed: every note.
+    EXPECT_EQ(shown_texts(), (std::vector<std::string>{"позвонить маме", "купить молоко"}));
+
+    // No second box follows for the same keystroke.
+    auto second = when_modal_dialog_opens([](QWidget* dialog) { dialog->close(); }, 300);
+    QTest::qWait(350);
+    EXPECT_FALSE(*second);
+}
+
+} // namespace
