@@ -21,7 +21,7 @@ mode=$(stat -c %a "$HOME/notebook.db")
 # Type a note into the input and press "Добавить заметку" with the mouse.
 xdotool mousemove --window "$window" 200 30 click 1
 sleep 0.3
-xdotool type --delay 20 "Купить молоко"
+type_text "Купить молоко"
 sleep 0.3
 xdotool mousemove --window "$window" 40 77 click 1
 for _ in $(seq 50); do

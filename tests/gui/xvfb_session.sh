@@ -50,5 +50,24 @@ close_and_expect_success() {
     [[ $status -eq 0 ]] || fail "the program ended with status $status"
 }
 
+# Types text into the focused window. Every non-ASCII character gets a key of its own in the
+# keymap first: otherwise xdotool remaps one spare key per character while typing, and a busy client
+# may read a character with the next one's mapping and lose it.
+type_text() {
+    local text=$1 spare
+    mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }')
+    local -A mapped=()
+    local i=0 ch
+    while IFS= read -r -n1 ch; do
+        [[ -z "$ch" || -n "${mapped[$ch]:-}" ]] && continue
+        [[ "$ch" =~ [[:ascii:]] ]] && continue
+        printf -v keysym 'U%04X' "'$ch"
+        xmodmap -e "keycode ${spare[$i]} = $keysym $keysym"
+        mapped[$ch]=1
+        i=$((i + 1))
+    done <<<"$text"
+    xdotool type --delay 30 "$text"
+}
+
 # Runs an SQL query on the notebook and prints the result.
 query() { sqlite3 -batch "$HOME/notebook.db" "$1"; }
