@@ -15,15 +15,15 @@ int NoteListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant NoteListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    if (!index.isValid() || role != Qt::DisplayRole) {
         return {};
     }
     const NoteRow& row = row_at(index.row());
     switch (index.column()) {
     case IdColumn:
-        return role == Qt::DisplayRole ? QVariant(QString::number(row.id)) : QVariant();
+        return QString::number(row.id);
     case DateColumn:
-        return role == Qt::DisplayRole ? QVariant(QString::fromStdString(row.date)) : QVariant();
+        return QString::fromStdString(row.date);
     case NoteColumn:
         return QString::fromStdString(row.note);
     default:
