@@ -1,5 +1,5 @@
 # Thin wrappers around CMake. Every target first installs the Debian packages the project lists.
-.PHONY: deps build run test clean lint
+.PHONY: deps build run test package clean lint
 
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
@@ -16,6 +16,10 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# The Debian package `notebook`, written to $(BUILD_DIR)/package/.
+package: build
+	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #include "notebook_app.h"
 #include "russian_catalog.h"
+#include "window_accessibility.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -9,6 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     install_russian_catalog(application);
+    announce_plain_windows_as_windows();
 
     QWidget window;
     try {

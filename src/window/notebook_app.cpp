@@ -123,6 +123,9 @@ void NotebookApp::build_controls() {
 
     note_input = new QPlainTextEdit(root);
     note_input->setObjectName(QStringLiteral("note_input"));
+    // The fields have no visible label, so a screen reader gets its name from here.
+    note_input->setAccessibleName(QStringLiteral("Новая заметка"));
+    note_input->setAccessibleDescription(QStringLiteral("До 255 символов; Ctrl+Tab переходит к кнопкам"));
     const int text_height = note_input->fontMetrics().lineSpacing() * input_lines;
     const auto document_margin = static_cast<int>(note_input->document()->documentMargin());
     note_input->setFixedHeight(text_height + 2 * (note_input->frameWidth() + document_margin));
@@ -136,12 +139,16 @@ void NotebookApp::build_controls() {
     search_var.add_observer([this] { run_guarded("search_notes", [this] { search_notes(); }); });
     search_field = new QLineEdit(root);
     search_field->setObjectName(QStringLiteral("search_field"));
+    search_field->setAccessibleName(QStringLiteral("Поиск заметок"));
+    search_field->setAccessibleDescription(QStringLiteral("Список сужается по мере ввода"));
     search_var.bind(search_field);
     layout->addWidget(search_field);
 
     notes_model = new NoteListModel(root);
     tree = new QTreeView(root);
     tree->setObjectName(QStringLiteral("tree"));
+    tree->setAccessibleName(QStringLiteral("Список заметок"));
+    tree->setAccessibleDescription(QStringLiteral("Новые заметки сверху"));
     tree->setModel(notes_model);
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);

@@ -1,0 +1,139 @@
+"""Walks the notebook's accessible tree over AT-SPI the way a screen reader does, and drives it.
+
+Finds every control by its role and name, adds a note through the accessible text and action
+interfaces, reads the list's headings and cells, and reads the warning that an empty note brings.
+Prints what a screen reader hears for each control. Exits non-zero on the first thing that is off.
+"""
+import sys
+import time
+
+import pyatspi
+
+WINDOW_TITLE = "Записная книжка"
+NOTE = "Купить хлеб"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def descendants(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def wait_for(what, find, seconds=15):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    fail("timed out waiting for " + what)
+
+
+def the_application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is None:
+            continue
+        for j in range(app.childCount):
+            top = app.getChildAtIndex(j)
+            if top is not None and top.getRole() == pyatspi.ROLE_FRAME and top.name == WINDOW_TITLE:
+                return app
+    return None
+
+
+def top_level(app, roles, name):
+    for i in range(app.childCount):
+        top = app.getChildAtIndex(i)
+        if top is not None and top.getRole() in roles and top.name == name:
+            return top
+    return None
+
+
+def control(window, roles, name):
+    matches = [n for n in descendants(window) if n.getRole() in roles and n.name == name]
+    if len(matches) != 1:
+        fail("expected one %s named «%s», found %d" % ("/".join(map(str, roles)), name, len(matches)))
+    return matches[0]
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    for wanted in ("Press", "press", "click"):
+        if wanted in names:
+            action.doAction(names.index(wanted))
+            return
+    fail("«%s» offers no press action, only %s" % (node.name, names))
+
+
+def heard(node):
+    """What a screen reader announces: the name, the role and the description when there is one."""
+    words = "%s, %s" % (node.name, node.getRoleName())
+    if node.description:
+        words += ", " + node.description
+    return words
+
+
+TEXT_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
+BUTTON = (pyatspi.ROLE_PUSH_BUTTON,)
+LIST_ROLES = (pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_LIST)
+
+app = wait_for("the window on the accessibility bus", the_application)
+window = top_level(app, (pyatspi.ROLE_FRAME,), WINDOW_TITLE)
+note_input = control(window, TEXT_ROLES, "Новая заметка")
+add = control(window, BUTTON, "Добавить заметку")
+clear = control(window, BUTTON, "Очистить")
+search = control(window, TEXT_ROLES, "Поиск заметок")
+notes = control(window, LIST_ROLES, "Список заметок")
+edit = control(window, BUTTON, "Редактировать")
+delete = control(window, BUTTON, "Удалить")
+
+print("window: " + heard(window))
+for node in (note_input, add, clear, search, notes, edit, delete):
+    print("control: " + heard(node))
+for node, expected in ((note_input, "До 255 символов; Ctrl+Tab переходит к кнопкам"),
+                       (search, "Список сужается по мере ввода"),
+                       (notes, "Новые заметки сверху")):
+    if node.description != expected:
+        fail("«%s» has description «%s»" % (node.name, node.description))
+if not note_input.getState().contains(pyatspi.STATE_MULTI_LINE):
+    fail("the note input is not announced as multi-line")
+
+# An empty note: the warning is read with its title, message and button, then dismissed.
+press(add)
+warning = wait_for("the warning", lambda: top_level(app, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), "Ошибка"))
+labels = [n.name for n in descendants(warning) if n.getRole() == pyatspi.ROLE_LABEL and n.name]
+print("warning: %s; says: %s" % (heard(warning), " | ".join(labels)))
+if "Заметка не может быть пустой!" not in labels:
+    fail("the warning does not say that the note is empty: %s" % labels)
+ok = control(warning, BUTTON, "OK")
+print("warning button: " + heard(ok))
+press(ok)
+wait_for("the warning to close",
+         lambda: True if top_level(app, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), "Ошибка") is None else None)
+
+# A note typed through the text interface and added through the button's action.
+note_input.queryEditableText().setTextContents(NOTE)
+press(add)
+table = notes.queryTable()
+wait_for("the new row", lambda: True if table.nRows == 1 else None)
+headings = [table.getColumnHeader(c).name for c in range(table.nColumns)]
+print("list headings: " + " | ".join(headings))
+if headings != ["ID", "Дата", "Заметка"]:
+    fail("list headings are %s" % headings)
+cells = [table.getAccessibleAt(0, c).name for c in range(table.nColumns)]
+print("list row 1: " + " | ".join(cells))
+if cells[0] != "1" or cells[2] != NOTE or len(cells[1]) != len("2024-01-01 10:00:00"):
+    fail("the first row reads %s" % cells)
+if note_input.queryText().getText(0, -1) != "":
+    fail("the note input was not emptied after adding")
+print("screen reader walk: every control found by role and name")
