@@ -1,5 +1,6 @@
 #include "notebook_app.h"
 
+#include "control_tab_filter.h"
 #include "double_click_filter.h"
 #include "fts_query.h"
 #include "handler_boundary.h"
@@ -129,6 +130,8 @@ void NotebookApp::build_controls() {
     const int text_height = note_input->fontMetrics().lineSpacing() * input_lines;
     const auto document_margin = static_cast<int>(note_input->document()->documentMargin());
     note_input->setFixedHeight(text_height + 2 * (note_input->frameWidth() + document_margin));
+    // Tab and Enter stay text in the note; Ctrl+Tab is the keyboard's way on to the buttons.
+    note_input->installEventFilter(new ControlTabFilter(note_input));
     layout->addWidget(note_input);
 
     layout->addLayout(button_row({
