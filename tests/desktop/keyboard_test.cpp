@@ -42,7 +42,7 @@ TEST_F(Keyboard, TabWalksTheRowsTopToBottomAndShiftTabWalksBack) {
         key(Qt::Key_Tab);
         visited << focused_name();
     }
-    EXPECT_EQ(visited, forward);
+    EXPECT_EQ(visited.join(' ').toStdString(), forward.join(' ').toStdString());
 
     // Back from the note input with Ctrl+Shift+Tab, then up the rows with Shift+Tab.
     key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);

@@ -40,8 +40,11 @@ public:
             ADD_FAILURE() << "unexpected prompt: " << prompt.toStdString();
             return std::nullopt;
         }
-        auto answer = text_answers.front();
+        // Read as a flag and a string: GCC 12 warns, wrongly, that a copied optional<QString> may be
+        // uninitialised in some translation units.
+        const bool answered = text_answers.front().has_value();
+        const QString text = text_answers.front().value_or(QString());
         text_answers.pop_front();
-        return answer;
+        return answered ? std::optional<QString>(text) : std::nullopt;
     }
 };

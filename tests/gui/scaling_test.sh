@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The real window at the scale factors 1, 1.5 and 2: it opens at 640x480 logical pixels, so its
+# size on screen grows with the factor, and a screenshot of each is kept for a look by eye.
+# Whole captions at each factor are checked by the WholeCaptions tests; this shows them.
+# Usage: scaling_test.sh NOTEBOOK CLOSE_WINDOW SCREENSHOT_DIR
+notebook=$1 close_window=$2 screenshot_dir=$3
+source "$(dirname "$0")/xvfb_session.sh"
+
+start_xvfb
+mkdir -p "$screenshot_dir"
+sqlite_note() { query "INSERT INTO notes (date, note) VALUES ('$1', '$2')"; }
+
+for factor in 1 1.5 2; do
+    rm -f "$HOME/notebook.db"
+    # A first run creates the notebook; a few notes make the list worth seeing.
+    QT_SCALE_FACTOR=$factor start_program "$notebook"
+    close_and_expect_success
+    sqlite_note "2026-12-14 09:30:00" "Купить молоко и хлеб"
+    sqlite_note "2026-12-14 18:05:12" "Позвонить маме вечером"
+    sqlite_note "2026-12-15 08:15:44" "Записаться к врачу на пятницу"
+
+    QT_SCALE_FACTOR=$factor start_program "$notebook"
+    width=$(awk -v f="$factor" 'BEGIN { printf "%d", 640 * f }')
+    height=$(awk -v f="$factor" 'BEGIN { printf "%d", 480 * f }')
+    sleep 0.5
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [[ "$geometry" == "${width}x${height}" ]] || fail "at factor $factor the window is $geometry, not ${width}x${height}"
+    shot="$screenshot_dir/window-scale-$factor.png"
+    import -window "$window" "$shot" || fail "could not take a screenshot at factor $factor"
+    size=$(identify -format '%wx%h' "$shot")
+    [[ "$size" == "${width}x${height}" ]] || fail "the screenshot at factor $factor is $size"
+    close_and_expect_success
+    echo "factor $factor: window ${geometry}, screenshot $shot"
+done
