@@ -136,4 +136,22 @@ if cells[0] != "1" or cells[2] != NOTE or len(cells[1]) != len("2024-01-01 10:00
     fail("the first row reads %s" % cells)
 if note_input.queryText().getText(0, -1) != "":
     fail("the note input was not emptied after adding")
+
+# Choosing the row through the list's selection and pressing «Удалить» brings the question,
+# read with its title, text and both answers; «Нет» keeps the note.
+if not table.addRowSelection(0):
+    fail("the list refused to select its first row")
+press(delete)
+question = wait_for("the question",
+                    lambda: top_level(app, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), "Подтверждение"))
+labels = [n.name for n in descendants(question) if n.getRole() == pyatspi.ROLE_LABEL and n.name]
+answers = [n.name for n in descendants(question) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+print("question: %s; says: %s; answers: %s" % (heard(question), " | ".join(labels), " | ".join(answers)))
+if "Удалить выбранную заметку?" not in labels or sorted(answers) != ["Да", "Нет"]:
+    fail("the question reads %s with answers %s" % (labels, answers))
+press(control(question, BUTTON, "Нет"))
+wait_for("the question to close",
+         lambda: True if top_level(app, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), "Подтверждение") is None else None)
+if table.nRows != 1:
+    fail("answering «Нет» changed the list")
 print("screen reader walk: every control found by role and name")
