@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The real window as a screen reader meets it: a private D-Bus session with the accessibility bus,
 # Qt's AT-SPI bridge switched on, and a walk over the accessible tree in screen_reader_walk.py.
-# Usage: screen_reader_test.sh NOTEBOOK CLOSE_WINDOW
-notebook=$1 close_window=$2
+# The program runs under an English locale and, where possible, without Qt's translation files, so
+# the Russian the walk hears from the toolkit's dialogs comes from the program's own catalog.
+# Usage: screen_reader_test.sh NOTEBOOK CLOSE_WINDOW QT_TRANSLATIONS_DIR
+notebook=$1 close_window=$2 translations=$3
+hide_translations="$(dirname "$0")/../desktop/without_qt_translations.sh"
 source "$(dirname "$0")/xvfb_session.sh"
 
 bus_pid="" launcher_pid=""
@@ -29,7 +32,17 @@ done
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
     fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
 
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$notebook"
+# Every step execs the next, so $program_pid is the program's own. Under LANG=C, Qt writes the legacy
+# WM_NAME in a mangled form that xdotool cannot match, so the window is found by its process and
+# its title is read from _NET_WM_NAME, the one desktops show.
+env LANG=C LC_ALL=C LANGUAGE= QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
+    "$hide_translations" "$translations" "$notebook" >"$work/stdout" 2>"$work/stderr" &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1) ||
+    fail "the window did not appear"
+title=$(xprop -id "$window" _NET_WM_NAME)
+[[ "$title" == '_NET_WM_NAME(UTF8_STRING) = "Записная книжка"' ]] || fail "the window's title reads: $title"
+if [[ -s "$work/stdout" ]]; then cat "$work/stdout"; fi
 
 # Another Python may come first on PATH; pyatspi is the system's.
 timeout 60 /usr/bin/python3 "$(dirname "$0")/screen_reader_walk.py" || fail "the screen reader walk failed"
