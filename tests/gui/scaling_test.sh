@@ -8,7 +8,11 @@ source "$(dirname "$0")/xvfb_session.sh"
 
 start_xvfb
 mkdir -p "$screenshot_dir"
-sqlite_note() { query "INSERT INTO notes (date, note) VALUES ('$1', '$2')"; }
+# Stores one note, its values bound as parameters.
+sqlite_note() {
+    sqlite3 -batch "$HOME/notebook.db" ".parameter set :date '$1'" ".parameter set :note '$2'" \
+        "INSERT INTO notes (date, note) VALUES (:date, :note)"
+}
 
 for factor in 1 1.5 2; do
     rm -f "$HOME/notebook.db"
