@@ -1,5 +1,5 @@
 # Thin wrappers around CMake. Every target first installs the Debian packages the project lists.
-.PHONY: deps build run test package clean lint
+.PHONY: deps build run test sanitized-test package clean lint
 
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
@@ -14,8 +14,16 @@ build: deps
 run: build
 	$(BUILD_DIR)/src/window/notebook
 
+# The whole suite in the normal build, then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (without the long loops, which the normal build has already run).
 test: build
 	ctest --preset $(PRESET)
+	$(MAKE) --no-print-directory sanitized-test
+
+sanitized-test: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
 
 # The Debian package `notebook`, written to $(BUILD_DIR)/package/.
 package: build

@@ -99,7 +99,7 @@ protected:
             dialog->close();
         });
         trigger();
-        EXPECT_TRUE(*read) << "no dialog opened";
+        EXPECT_TRUE(read->acted) << "no dialog opened";
         return *captions;
     }
 };

@@ -2,6 +2,7 @@
 #include "notebook_database.h"
 #include "storage_error.h"
 #include "temp_home.h"
+#include "time_budget.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(SafeFtsQueryAgainstTheEngine, HugeInputStaysFast) {
     }
     const auto build_started = steady_clock::now();
     const std::string expression = safe_fts_query(pasted_megabyte);
-    EXPECT_LT(steady_clock::now() - build_started, std::chrono::milliseconds(200));
+    EXPECT_LT(steady_clock::now() - build_started, time_budget(std::chrono::milliseconds(200)));
     const std::string first_two = R"("молоко"* AND "молоко"*)";
     EXPECT_EQ(expression.substr(0, first_two.size()), first_two);
 
@@ -163,7 +164,7 @@ TEST_F(SafeFtsQueryAgainstTheEngine, HugeInputStaysFast) {
     }
     const auto search_started = steady_clock::now();
     expect_accepted(ten_thousand_terms);
-    EXPECT_LT(steady_clock::now() - search_started, std::chrono::seconds(1));
+    EXPECT_LT(steady_clock::now() - search_started, time_budget(std::chrono::seconds(1)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "notebook_fixture.h"
 #include "stderr_capture.h"
+#include "time_budget.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -104,7 +105,8 @@ TEST_F(LiveSearch, HostilePastesGiveRowsOrNoRowsQuickly) {
         QApplication::clipboard()->setText(text);
         const auto started = std::chrono::steady_clock::now();
         search_field()->paste();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << text.left(40).toStdString();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, time_budget(std::chrono::seconds(1)))
+            << text.left(40).toStdString();
         for (const auto& shown : dialogs->shown) {
             ADD_FAILURE() << "unexpected dialog: " << shown.message.toStdString();
         }

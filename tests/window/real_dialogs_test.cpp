@@ -123,8 +123,8 @@ TEST_F(RealDialogs, ARejectedSearchShowsOneErrorBoxAndKeepsTheList) {
     // "?" after a word leaves that word to search for: no box.
     auto unexpected = when_modal_dialog_opens([](QWidget* dialog) { dialog->close(); }, 300);
     type_text(search_field(), " ?");
-    QTest::qWait(350);
-    EXPECT_FALSE(*unexpected) << "\"мол ?\" still holds a search word and must not be rejected";
+    unexpected->wait();
+    EXPECT_FALSE(unexpected->acted) << "\"мол ?\" still holds a search word and must not be rejected";
     EXPECT_EQ(shown_texts(), (std::vector<std::string>{"купить молоко"}));
     search_field()->clear();
 
@@ -140,8 +140,8 @@ TEST_F(RealDialogs, ARejectedSearchShowsOneErrorBoxAndKeepsTheList) {
 
     // No second box follows for the same keystroke.
     auto second = when_modal_dialog_opens([](QWidget* dialog) { dialog->close(); }, 300);
-    QTest::qWait(350);
-    EXPECT_FALSE(*second);
+    second->wait();
+    EXPECT_FALSE(second->acted);
 }
 
 } // namespace
