@@ -131,4 +131,16 @@ TEST_F(LiveSearch, AFailureOtherThanARejectedQueryGoesToTheErrorStream) {
     EXPECT_EQ(shown_texts(), before);
 }
 
+TEST_F(LiveSearch, SearchingWhileAnotherProgramWritesShowsTheCommittedNotes) {
+    SQLite::Database other(home.notebook().string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO notes (date, note) VALUES ('2030-01-01 00:00:00', 'молоко не записано')");
+    type_text(search_field(), "мол");
+    EXPECT_EQ(shown_texts(), (Texts{"молния над морем", "Купить молоко"}));
+    EXPECT_TRUE(dialogs->shown.empty());
+    other.exec("COMMIT");
+    type_text(search_field(), "о");
+    EXPECT_EQ(shown_texts(), (Texts{"молоко не записано", "Купить молоко"}));
+}
+
 } // namespace
