@@ -10,6 +10,7 @@
 #include "qt_dialogs.h"
 #include "storage_error.h"
 #include "text_rules.h"
+#include "utf8_text.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,11 +73,10 @@ QString to_qstring(const std::string& utf8) {
 }
 
 // The input's text as the user typed it. QPlainTextEdit::toPlainText() would turn no-break spaces
-// into plain ones; the raw text keeps them, and only the editor's own line breaks become '\n'.
+// into plain ones and line separators into '\n'; the raw text keeps them, and only the editor's
+// own paragraph breaks become '\n'.
 QString typed_text(const QPlainTextEdit& editor) {
-    QString text = editor.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-    return text;
+    return editor.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 // A row of push buttons at the left end, with a small gap between them.
@@ -185,7 +185,7 @@ void NotebookApp::create_database() {
 }
 
 void NotebookApp::add_note() {
-    const std::string note = text_rules::trim(typed_text(*note_input).toStdString());
+    const std::string note = text_rules::trim(to_utf8(typed_text(*note_input)));
     if (note.empty()) {
         dialogs->warn(error_title, empty_note_message);
         return;
@@ -213,7 +213,7 @@ std::string NotebookApp::safe_fts_query(std::string_view search_text) {
 }
 
 void NotebookApp::search_notes() {
-    const std::string text = text_rules::trim(search_var.get().toStdString());
+    const std::string text = text_rules::trim(to_utf8(search_var.get()));
     if (text.empty()) {
         refill(conn.list_all());
         return;
@@ -241,7 +241,7 @@ void NotebookApp::edit_selected_note() {
     if (!answer) {
         return;
     }
-    const std::string text = answer->toStdString();
+    const std::string text = to_utf8(*answer);
     if (text_rules::is_blank(text)) {
         return;
     }
