@@ -111,7 +111,11 @@ NotebookApp::NotebookApp(QWidget& window, std::unique_ptr<Dialogs> injected_dial
         throw std::runtime_error("cannot prepare " + db_path + ": " + e.what());
     }
     build_controls();
-    load_notes();
+    try {
+        load_notes();
+    } catch (const StorageError& e) {
+        throw std::runtime_error("cannot read " + db_path + ": " + e.what());
+    }
 }
 
 NotebookApp::~NotebookApp() = default;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <iterator>
 #include <unistd.h>
 
@@ -88,6 +89,31 @@ TEST_F(StartFailure, NotebookOfRandomBytesStaysUntouched) {
     fs::permissions(home.notebook(), fs::perms(0666));
     expect_refused("random bytes");
     EXPECT_EQ(contents(home.notebook()), garbage);
+}
+
+TEST_F(StartFailure, TruncatedNotebookStaysUntouched) {
+    // A real notebook of a few hundred notes, cut to half its length as a failed copy would leave it.
+    const std::string create = "sqlite3 " + home.notebook().string() +
+                               " \"CREATE TABLE notes ( id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+                               "note TEXT NOT NULL ); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 400) INSERT INTO notes (date, note) SELECT '2024-01-01 10:00:00', "
+                               "printf('%0200d', i) FROM n;\"";
+    ASSERT_EQ(std::system(create.c_str()), 0);
+    fs::resize_file(home.notebook(), fs::file_size(home.notebook()) / 2);
+    fs::permissions(home.notebook(), fs::perms(0666));
+    const std::string before = contents(home.notebook());
+    expect_refused("a truncated notebook");
+    EXPECT_EQ(contents(home.notebook()), before);
+}
+
+TEST_F(StartFailure, MissingHomeDirectory) {
+    const fs::path missing = home.path() / "gone";
+    const Outcome outcome = run_notebook(missing, runtime_dir);
+    EXPECT_NE(outcome.exit_code, 0);
+    ASSERT_EQ(outcome.error_lines.size(), 1) << outcome.error_lines.join("|").toStdString();
+    EXPECT_TRUE(outcome.error_lines[0].startsWith("notebook: cannot open " + QString::fromStdString(missing.string())))
+        << outcome.error_lines[0].toStdString();
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 } // namespace

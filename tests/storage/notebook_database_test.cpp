@@ -57,6 +57,15 @@ TEST_F(NotebookDatabaseTest, FirstStartCreatesThePrivateFileWithTheSchema) {
     struct stat info {};
     ASSERT_EQ(stat(home.notebook().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
+
+    // The journal that holds a write's old pages while it runs is as private as the notebook.
+    db.connection().exec("BEGIN");
+    db.insert("2024-01-01 10:00:00", "тайна");
+    const std::string journal = home.notebook().string() + "-journal";
+    ASSERT_EQ(stat(journal.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+    db.connection().exec("COMMIT");
+    EXPECT_FALSE(fs::exists(journal));
 }
 
 TEST_F(NotebookDatabaseTest, RestartKeepsNotesAndTheModeOfAnExistingFile) {
@@ -185,6 +194,16 @@ TEST_F(NotebookDatabaseTest, AFileThatIsNotADatabaseIsRefusedAndLeftUntouched) {
     }
     std::ifstream in(home.notebook(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+// An interrupted first start can leave an empty file behind (the file exists before the schema is
+// written), so an empty file is a new notebook, not a damaged one.
+TEST_F(NotebookDatabaseTest, AnEmptyFileIsANewNotebook) {
+    std::ofstream(home.notebook()).close();
+    ASSERT_EQ(fs::file_size(home.notebook()), 0U);
+    NotebookDatabase db = open();
+    db.insert("2024-01-01 10:00:00", "первая");
+    EXPECT_EQ(db.list_all().size(), 1U);
 }
 
 } // namespace
