@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One thing a user does, measured twice in the same run: as the engine alone does it (the floor)
+// and as the program does it. `prepare_*` sets the stage and is not timed.
+struct BenchCase {
+    std::string name;
+    std::function<void()> prepare_floor;
+    std::function<std::size_t()> floor; // returns the rows the statement yielded
+    std::function<void()> prepare_program;
+    std::function<void()> program;
+    // After the program's run: how many rows the list must show, given the floor's rows of the run.
+    std::function<std::size_t(std::size_t floor_rows)> expected_rows;
+    std::function<std::size_t()> shown_rows;
+};
+
+struct CaseResult {
+    std::string name;
+    std::size_t rows = 0;
+    int runs = 0;
+    double floor_ms = 0;
+    double program_ms = 0;
+    std::int64_t floor_peak_bytes = 0;
+    std::int64_t program_peak_bytes = 0;
+};
+
+double median(std::vector<double> values);
+
+// Runs floor and program alternately, `warmup` times unrecorded and then `runs` times, and checks
+// after every run that the list shows what the engine returned. Throws when it does not.
+CaseResult measure(const BenchCase& bench_case, int warmup, int runs);
