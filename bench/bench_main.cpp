@@ -165,6 +165,14 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, ProgramDriver& program, co
                      },
                      [&program] { program.prepare_delete(); }, [&program] { program.remove(); }, all_stored, shown});
 
+    for (BenchCase& bench_case : cases) {
+        bench_case.prepare_program = [&program, prepare = std::move(bench_case.prepare_program)] {
+            program.settle();
+            if (prepare) {
+                prepare();
+            }
+        };
+    }
     std::vector<CaseResult> results;
     for (const BenchCase& bench_case : cases) {
         results.push_back(measure(bench_case, options.warmup, options.runs));

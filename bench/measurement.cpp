@@ -4,15 +4,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
 
-template <typename Action> double elapsed_ms(Action&& action) {
+struct Timing {
+    double wall_ms;
+    double cpu_ms;
+};
+
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+template <typename Action> Timing timed(Action&& action) {
+    const double cpu_begin = thread_cpu_ms();
     const auto begin = std::chrono::steady_clock::now();
     action();
     const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - begin).count();
+    const double cpu_end = thread_cpu_ms();
+    return {std::chrono::duration<double, std::milli>(end - begin).count(), cpu_end - cpu_begin};
 }
 
 } // namespace
@@ -27,23 +41,25 @@ double median(std::vector<double> values) {
 }
 
 CaseResult measure(const BenchCase& bench_case, int warmup, int runs) {
-    CaseResult result{bench_case.name, 0, runs, 0, 0, 0, 0};
-    std::vector<double> floor_times;
-    std::vector<double> program_times;
+    CaseResult result;
+    result.name = bench_case.name;
+    result.runs = runs;
+    std::vector<Timing> floor_times;
+    std::vector<Timing> program_times;
     for (int run = 0; run < warmup + runs; ++run) {
         std::size_t floor_rows = 0;
         if (bench_case.prepare_floor) {
             bench_case.prepare_floor();
         }
         process_memory::reset_peak();
-        const double floor_time = elapsed_ms([&] { floor_rows = bench_case.floor(); });
+        const Timing floor_time = timed([&] { floor_rows = bench_case.floor(); });
         const std::int64_t floor_peak = process_memory::peak_bytes();
 
         if (bench_case.prepare_program) {
             bench_case.prepare_program();
         }
         process_memory::reset_peak();
-        const double program_time = elapsed_ms(bench_case.program);
+        const Timing program_time = timed(bench_case.program);
         const std::int64_t program_peak = process_memory::peak_bytes();
 
         const std::size_t expected = bench_case.expected_rows(floor_rows);
@@ -61,7 +77,16 @@ CaseResult measure(const BenchCase& bench_case, int warmup, int runs) {
         result.floor_peak_bytes = std::max(result.floor_peak_bytes, floor_peak);
         result.program_peak_bytes = std::max(result.program_peak_bytes, program_peak);
     }
-    result.floor_ms = median(floor_times);
-    result.program_ms = median(program_times);
+    const auto medians = [](const std::vector<Timing>& timings, double Timing::*field) {
+        std::vector<double> values;
+        for (const Timing& timing : timings) {
+            values.push_back(timing.*field);
+        }
+        return median(std::move(values));
+    };
+    result.floor_ms = medians(floor_times, &Timing::wall_ms);
+    result.program_ms = medians(program_times, &Timing::wall_ms);
+    result.floor_cpu_ms = medians(floor_times, &Timing::cpu_ms);
+    result.program_cpu_ms = medians(program_times, &Timing::cpu_ms);
     return result;
 }

@@ -23,8 +23,12 @@ struct CaseResult {
     std::string name;
     std::size_t rows = 0;
     int runs = 0;
+    // Medians of wall-clock time, what the user waits, and of the thread's processor time, which a
+    // busy machine disturbs less.
     double floor_ms = 0;
     double program_ms = 0;
+    double floor_cpu_ms = 0;
+    double program_cpu_ms = 0;
     std::int64_t floor_peak_bytes = 0;
     std::int64_t program_peak_bytes = 0;
 };

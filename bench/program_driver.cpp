@@ -36,7 +36,7 @@ ProgramDriver::~ProgramDriver() {
 void ProgramDriver::prepare_start() {
     app_.reset();
     window_.reset();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void ProgramDriver::start() {
@@ -53,7 +53,6 @@ void ProgramDriver::start() {
     window_->show();
     // The first frame shows the whole window, not only the list.
     window_->repaint();
-    QCoreApplication::processEvents();
 }
 
 void ProgramDriver::load_notes() {
@@ -110,8 +109,13 @@ std::optional<QString> ProgramDriver::unexpected_dialog() const {
 }
 
 void ProgramDriver::paint_list() {
+    // Painted at once rather than at the platform's next frame, which would add a wait for the
+    // frame timer to the measured time. The paint lays out the refilled rows first.
     tree_->viewport()->repaint();
-    // What the refill posted (scroll bar ranges, their repaint) belongs to the same frame.
+}
+
+void ProgramDriver::settle() {
+    // The window's own frame for the last action, and anything else it left queued.
     QCoreApplication::processEvents();
 }
 

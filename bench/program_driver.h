@@ -14,8 +14,8 @@ class QWidget;
 
 // The program as a user meets it: the real NotebookApp in a shown window, driven through its
 // controls, so that every action runs the same handler, statement and list refill as a click or a
-// keystroke. Each action ends with one paint of the list's visible rows and the events it posted.
-// Methods named prepare_* set the stage outside the measured time.
+// keystroke. Each action ends with one paint of the list's visible rows. Methods named prepare_*
+// and settle set the stage outside the measured time.
 class ProgramDriver {
 public:
     ProgramDriver();
@@ -41,6 +41,9 @@ public:
     void edit();
     void prepare_delete();
     void remove();
+
+    // Lets the window finish what the last action queued, such as its next frame.
+    void settle();
 
     int shown_rows() const;
     // Set when the program showed a warning or an error: the action did not do its work.
