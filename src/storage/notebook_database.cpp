@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -32,10 +33,23 @@ void create_private_file_if_missing(const std::string& path) {
     // Any failure (it exists, the folder is missing or read-only) is left for the engine to report.
 }
 
-NoteRow read_row(SQLite::Statement& statement) {
+std::string_view text_of(const SQLite::Column& column) {
+    // The bytes first, then their count, in the order the engine asks for.
+    const auto* bytes = static_cast<const char*>(column.getBlob());
+    return {bytes, static_cast<std::size_t>(column.getBytes())};
+}
+
+// Reads the current row and every row after it. The three columns are looked up once: a Column
+// reads the statement's current row whenever it is asked, and making one per value would cost
+// more than the rest of the copy.
+void read_rows(SQLite::Statement& statement, NoteRows& rows) {
+    const SQLite::Column id = statement.getColumn(0);
+    const SQLite::Column date = statement.getColumn(1);
     const SQLite::Column note = statement.getColumn(2);
-    return NoteRow{statement.getColumn(0).getInt64(), statement.getColumn(1).getString(),
-                   std::string(static_cast<const char*>(note.getBlob()), static_cast<std::size_t>(note.getBytes()))};
+    do {
+        const std::string_view date_text = text_of(date);
+        rows.append(id.getInt64(), date_text, text_of(note));
+    } while (statement.executeStep());
 }
 
 template <typename Action> auto translating_errors(Action&& action) {
@@ -67,18 +81,18 @@ void NotebookDatabase::create_database() {
     });
 }
 
-std::vector<NoteRow> NotebookDatabase::list_all() {
+NoteRows NotebookDatabase::list_all() {
     return translating_errors([&] {
         SQLite::Statement statement(db_, notebook_statements::list_all);
-        std::vector<NoteRow> rows;
-        while (statement.executeStep()) {
-            rows.push_back(read_row(statement));
+        NoteRows rows;
+        if (statement.executeStep()) {
+            read_rows(statement, rows);
         }
         return rows;
     });
 }
 
-std::vector<NoteRow> NotebookDatabase::search(const std::string& match_expression) {
+NoteRows NotebookDatabase::search(const std::string& match_expression) {
     std::optional<SQLite::Statement> statement;
     bool has_row = false;
     try {
@@ -89,9 +103,9 @@ std::vector<NoteRow> NotebookDatabase::search(const std::string& match_expressio
         throw SearchStartError(extended_code_of(e), e.what());
     }
     return translating_errors([&] {
-        std::vector<NoteRow> rows;
-        for (; has_row; has_row = statement->executeStep()) {
-            rows.push_back(read_row(*statement));
+        NoteRows rows;
+        if (has_row) {
+            read_rows(*statement, rows);
         }
         return rows;
     });
