@@ -40,7 +40,7 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-CaseResult measure(const BenchCase& bench_case, int warmup, int runs) {
+CaseResult measure(const BenchCase& bench_case, int warmup, int runs, const std::function<void()>& settle) {
     CaseResult result;
     result.name = bench_case.name;
     result.runs = runs;
@@ -84,6 +84,8 @@ CaseResult measure(const BenchCase& bench_case, int warmup, int runs) {
         }
         return median(std::move(values));
     };
+    settle();
+    result.program_resident_bytes = process_memory::resident_bytes();
     result.floor_ms = medians(floor_times, &Timing::wall_ms);
     result.program_ms = medians(program_times, &Timing::wall_ms);
     result.floor_cpu_ms = medians(floor_times, &Timing::cpu_ms);

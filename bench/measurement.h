@@ -31,10 +31,13 @@ struct CaseResult {
     double program_cpu_ms = 0;
     std::int64_t floor_peak_bytes = 0;
     std::int64_t program_peak_bytes = 0;
+    // Resident size once the program's last run has finished and the window has settled.
+    std::int64_t program_resident_bytes = 0;
 };
 
 double median(std::vector<double> values);
 
 // Runs floor and program alternately, `warmup` times unrecorded and then `runs` times, and checks
-// after every run that the list shows what the engine returned. Throws when it does not.
-CaseResult measure(const BenchCase& bench_case, int warmup, int runs);
+// after every run that the list shows what the engine returned. Throws when it does not. `settle`
+// lets the program finish what its last run queued before the resident size is read.
+CaseResult measure(const BenchCase& bench_case, int warmup, int runs, const std::function<void()>& settle);

@@ -15,15 +15,28 @@ void reset_peak() {
     }
 }
 
-std::int64_t peak_bytes() {
+namespace {
+
+// One "Name:   123 kB" line of /proc/self/status, in bytes.
+std::int64_t status_bytes(const std::string& name) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoll(line.substr(6)) * 1024;
+        if (line.rfind(name + ":", 0) == 0) {
+            return std::stoll(line.substr(name.size() + 1)) * 1024;
         }
     }
-    throw std::runtime_error("no VmHWM line in /proc/self/status");
+    throw std::runtime_error("no " + name + " line in /proc/self/status");
+}
+
+} // namespace
+
+std::int64_t peak_bytes() {
+    return status_bytes("VmHWM");
+}
+
+std::int64_t resident_bytes() {
+    return status_bytes("VmRSS");
 }
 
 } // namespace process_memory

@@ -11,4 +11,7 @@ void reset_peak();
 // The highest resident size since the last reset (or since start), in bytes.
 std::int64_t peak_bytes();
 
+// The resident size now, in bytes.
+std::int64_t resident_bytes();
+
 } // namespace process_memory
