@@ -125,8 +125,10 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, ProgramDriver& program, co
     const auto shown = [&program] { return static_cast<std::size_t>(program.shown_rows()); };
     const auto all_stored = [&floor](std::size_t) { return static_cast<std::size_t>(floor.count_notes()); };
 
-    cases.push_back({"start", nullptr, [&floor] { return floor.list_all(); }, [&program] { program.prepare_start(); },
-                     [&program] { program.start(); }, same_rows, shown});
+    // At start the program opens its connection and reads everything with a cold engine cache; so
+    // does the floor.
+    cases.push_back({"start", nullptr, [path = floor.path()] { return EngineFloor(path).list_all(); },
+                     [&program] { program.prepare_start(); }, [&program] { program.start(); }, same_rows, shown});
     cases.push_back({"load_notes", nullptr, [&floor] { return floor.list_all(); }, nullptr,
                      [&program] { program.load_notes(); }, same_rows, shown});
     for (const Keystroke& key : keystrokes) {

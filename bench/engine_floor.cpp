@@ -88,7 +88,7 @@ void EngineFloor::Closer::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
 
-EngineFloor::EngineFloor(const std::string& path) {
+EngineFloor::EngineFloor(const std::string& path) : path_(path) {
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     db_.reset(db);

@@ -13,6 +13,8 @@ class EngineFloor {
 public:
     explicit EngineFloor(const std::string& path);
 
+    const std::string& path() const { return path_; }
+
     // Each returns the number of rows stepped.
     std::size_t list_all();
     std::size_t search(const std::string& match_expression);
@@ -30,5 +32,6 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
+    std::string path_;
     std::unique_ptr<sqlite3, Closer> db_;
 };

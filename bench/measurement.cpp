@@ -89,6 +89,11 @@ CaseResult measure(const BenchCase& bench_case, int warmup, int runs, const std:
     result.floor_ms = medians(floor_times, &Timing::wall_ms);
     result.program_ms = medians(program_times, &Timing::wall_ms);
     result.floor_cpu_ms = medians(floor_times, &Timing::cpu_ms);
+    std::vector<double> ratios;
+    for (std::size_t run = 0; run < floor_times.size(); ++run) {
+        ratios.push_back(program_times[run].wall_ms / floor_times[run].wall_ms);
+    }
+    result.paired_ratio = median(std::move(ratios));
     result.program_cpu_ms = medians(program_times, &Timing::cpu_ms);
     return result;
 }

@@ -29,6 +29,10 @@ struct CaseResult {
     double program_ms = 0;
     double floor_cpu_ms = 0;
     double program_cpu_ms = 0;
+    // The median over runs of program / floor within the same run. Floor and program of one run
+    // follow each other within a second, so a load that comes and goes on a shared machine
+    // disturbs this less than the ratio of the two medians.
+    double paired_ratio = 0;
     std::int64_t floor_peak_bytes = 0;
     std::int64_t program_peak_bytes = 0;
     // Resident size once the program's last run has finished and the window has settled.

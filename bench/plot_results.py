@@ -42,18 +42,29 @@ def read_results(path):
     for row in rows:
         for key in ("floor_ms", "program_ms", "ratio", "program_peak_mb", "note_text_mb"):
             row[key] = float(row[key])
-        # Older result files have no resident size after the runs.
-        row["program_resident_mb"] = float(row.get("program_resident_mb") or "nan")
+        # Older result files lack the later columns.
+        for key in ("paired_ratio", "program_resident_mb"):
+            row[key] = float(row[key]) if row.get(key) else None
         for key in ("notes", "rows", "runs"):
             row[key] = int(row[key])
         results[row["notes"]][row["case"]] = row
     return results
 
 
+def shown(value, form):
+    return "–" if value is None else format(value, form)
+
+
+def overhead_ratio(row):
+    """The figure the ratio targets are checked on: the median of paired runs when measured."""
+    return row["paired_ratio"] if row["paired_ratio"] is not None else row["ratio"]
+
+
 def table_lines(results):
     lines = [
-        "| notes | case | rows | runs | floor ms | program ms | ratio | peak RSS MB | RSS after MB |",
-        "|---:|---|---:|---:|---:|---:|---:|---:|---:|",
+        "| notes | case | rows | runs | floor ms | program ms | ratio of medians | paired ratio "
+        "| peak RSS MB | RSS after MB |",
+        "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|",
     ]
     for notes in sorted(results):
         for case in CASE_ORDER:
@@ -62,8 +73,8 @@ def table_lines(results):
                 continue
             lines.append(
                 f"| {notes:,} | {case} | {row['rows']:,} | {row['runs']} | {row['floor_ms']:.1f} "
-                f"| {row['program_ms']:.1f} | {row['ratio']:.3f} | {row['program_peak_mb']:.0f} "
-                f"| {row['program_resident_mb']:.0f} |"
+                f"| {row['program_ms']:.1f} | {row['ratio']:.3f} | {shown(row['paired_ratio'], '.3f')} "
+                f"| {row['program_peak_mb']:.0f} | {shown(row['program_resident_mb'], '.0f')} |"
             )
     return lines
 
@@ -76,7 +87,7 @@ def checks(results):
             row = results.get(notes, {}).get(case)
             if row:
                 found.append((f"{case} at {notes:,}: program ≤ {RATIO_LIMIT} × floor",
-                              f"{row['ratio']:.3f} ×", row["ratio"] <= RATIO_LIMIT))
+                              f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= RATIO_LIMIT))
     for case in KEYSTROKES:
         row = results.get(10_000, {}).get(case)
         if row:
@@ -95,15 +106,15 @@ def checks(results):
         limit = 2 * text_mb + MEMORY_ALLOWANCE_MB
         found.append((f"peak memory at 1,000,000: ≤ 2 × {text_mb:.0f} MB of note text + "
                        f"{MEMORY_ALLOWANCE_MB:.0f} MB ({limit:.0f} MB)", f"{peak:.0f} MB", peak <= limit))
-        shown = million.get("load_notes")
-        if shown and shown["program_resident_mb"] == shown["program_resident_mb"]:
-            resident = shown["program_resident_mb"]
+        listed = million.get("load_notes")
+        if listed and listed["program_resident_mb"] is not None:
+            resident = listed["program_resident_mb"]
             found.append((f"(for comparison, not a target) resident with 1,000,000 shown, between refills, "
                           f"against the same {limit:.0f} MB", f"{resident:.0f} MB", resident <= limit))
     row = results.get(100_000, {}).get("add_note")
     if row:
         found.append((f"add_note at 100,000: ≤ {RATIO_LIMIT} × (insert + commit + list-all)",
-                      f"{row['ratio']:.3f} ×", row["ratio"] <= RATIO_LIMIT))
+                      f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= RATIO_LIMIT))
     return found
 
 

@@ -9,9 +9,14 @@
 #include <string_view>
 #include <vector>
 
-// The rows one reading statement returned, kept compactly: one small entry per row and the texts
-// packed into large shared blocks. A million notes then cost a handful of allocations instead of
-// two per row, and dropping them is as cheap. Move-only; the texts never move once appended.
+// The rows one reading statement returned, kept compactly: small entries and the texts packed into
+// large blocks. A million notes then cost a few hundred allocations instead of two per row.
+//
+// Dropped rows hand their blocks to the next rows read on the same thread. A refill builds the new
+// rows while the old ones are still shown, so the memory for two lists is needed anyway; reusing it
+// spares the pages the system would otherwise hand out afresh, and clear, on every refill, which
+// costs more than copying the texts. The blocks kept this way never outgrow the largest list
+// dropped. Move-only; the texts never move once appended.
 class NoteRows {
 public:
     class const_iterator {
@@ -42,23 +47,23 @@ public:
     };
 
     NoteRows() = default;
-    NoteRows(NoteRows&&) noexcept = default;
-    NoteRows& operator=(NoteRows&&) noexcept = default;
+    NoteRows(NoteRows&& other) noexcept;
+    NoteRows& operator=(NoteRows&& other) noexcept;
     NoteRows(const NoteRows&) = delete;
     NoteRows& operator=(const NoteRows&) = delete;
-    ~NoteRows() = default;
+    ~NoteRows();
 
     void append(std::int64_t id, std::string_view date, std::string_view note);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
     // Unchecked access to one row's values; the views live as long as these rows.
-    std::int64_t id(std::size_t row) const { return entries_[row].id; }
-    std::string_view date(std::size_t row) const { return {entries_[row].text, entries_[row].date_bytes}; }
+    std::int64_t id(std::size_t row) const { return entry(row).id; }
+    std::string_view date(std::size_t row) const { return {entry(row).text, entry(row).date_bytes}; }
     std::string_view note(std::size_t row) const {
-        const Entry& entry = entries_[row];
-        return {entry.text + entry.date_bytes, entry.note_bytes};
+        const Entry& found = entry(row);
+        return {found.text + found.date_bytes, found.note_bytes};
     }
 
     // One row as a NoteRow of its own; at() throws std::out_of_range past the end.
@@ -73,7 +78,6 @@ public:
 
     friend bool operator==(const NoteRows& left, const NoteRows& right);
 
-private:
     struct Entry {
         std::int64_t id;
         const char* text; // the date's bytes, then the note's
@@ -81,10 +85,20 @@ private:
         std::uint32_t note_bytes;
     };
 
-    char* allocate_text(std::size_t bytes);
+private:
+    static constexpr std::size_t entries_per_block = 32768;
 
-    std::vector<Entry> entries_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    const Entry& entry(std::size_t row) const {
+        return entry_blocks_[row / entries_per_block][row % entries_per_block];
+    }
+    char* allocate_text(std::size_t bytes);
+    void give_back_blocks() noexcept;
+
+    std::vector<std::unique_ptr<Entry[]>> entry_blocks_;
+    std::vector<std::unique_ptr<char[]>> text_blocks_;
+    // Texts too long to share a block, each in an allocation of its own.
+    std::vector<std::unique_ptr<char[]>> long_texts_;
+    std::size_t size_ = 0;
     char* block_next_ = nullptr;
     std::size_t block_left_ = 0;
 };

@@ -56,6 +56,30 @@ TEST(NoteRows, TextsStayInPlaceWhileRowsAreAdded) {
     EXPECT_EQ(first_note, "первая");
 }
 
+// Dropped rows lend their blocks to the next ones: rows that are still alive must never share them.
+TEST(NoteRows, RowsReadAfterOthersWereDroppedOrReplacedKeepTheirOwnTexts) {
+    const std::vector<NoteRow> first = awkward_rows();
+    std::vector<NoteRow> second = awkward_rows();
+    for (NoteRow& row : second) {
+        row.note = "другая " + row.note;
+    }
+    { const NoteRows dropped = packed(first); }
+    NoteRows shown = packed(second);
+    const NoteRows kept = packed(first);
+
+    shown = packed(first); // the list's refill: the old rows go, their blocks wait for the next ones
+    NoteRows next = packed(second);
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(shown), first);
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(next), second);
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(kept), first);
+
+    NoteRows moved = std::move(next);
+    EXPECT_TRUE(next.empty()); // NOLINT(bugprone-use-after-move): a moved-from list is empty and usable
+    next.append(1, "2024-01-01 10:00:00", "снова");
+    EXPECT_EQ(next.at(0), (NoteRow{1, "2024-01-01 10:00:00", "снова"}));
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(moved), second);
+}
+
 TEST(NoteRows, ComparesByValuesAndChecksBounds) {
     EXPECT_TRUE(packed(awkward_rows()) == packed(awkward_rows()));
     EXPECT_TRUE(NoteRows() == NoteRows());
