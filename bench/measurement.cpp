@@ -79,6 +79,7 @@ CaseResult measure(const BenchCase& bench_case, int warmup, int runs, const std:
     }
     const auto medians = [](const std::vector<Timing>& timings, double Timing::*field) {
         std::vector<double> values;
+        values.reserve(timings.size());
         for (const Timing& timing : timings) {
             values.push_back(timing.*field);
         }
@@ -90,6 +91,7 @@ CaseResult measure(const BenchCase& bench_case, int warmup, int runs, const std:
     result.program_ms = medians(program_times, &Timing::wall_ms);
     result.floor_cpu_ms = medians(floor_times, &Timing::cpu_ms);
     std::vector<double> ratios;
+    ratios.reserve(floor_times.size());
     for (std::size_t run = 0; run < floor_times.size(); ++run) {
         ratios.push_back(program_times[run].wall_ms / floor_times[run].wall_ms);
     }
