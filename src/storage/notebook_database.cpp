@@ -1,5 +1,6 @@
 #include "notebook_database.h"
 
+#include "notebook_statements.h"
 #include "storage_error.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -8,35 +9,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
-
-constexpr const char* create_table_sql =
-    "CREATE TABLE IF NOT EXISTS notes ( id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, note TEXT NOT NULL )";
-
-constexpr const char* create_index_sql =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS notes_fts USING fts5( note, content='notes', content_rowid='id' )";
-
-constexpr const char* create_triggers_sql = R"sql(
-CREATE TRIGGER IF NOT EXISTS notes_insert AFTER INSERT ON notes BEGIN
-    INSERT INTO notes_fts(rowid, note) VALUES (new.id, new.note);
-END;
-CREATE TRIGGER IF NOT EXISTS notes_update AFTER UPDATE ON notes BEGIN
-    INSERT INTO notes_fts(notes_fts, rowid, note) VALUES('delete', old.id, old.note);
-    INSERT INTO notes_fts(rowid, note) VALUES (new.id, new.note);
-END;
-CREATE TRIGGER IF NOT EXISTS notes_delete AFTER DELETE ON notes BEGIN
-    INSERT INTO notes_fts(notes_fts, rowid, note) VALUES('delete', old.id, old.note);
-END;
-)sql";
-
-constexpr const char* list_all_sql = "SELECT id, date, note FROM notes ORDER BY date DESC";
-constexpr const char* search_sql = "SELECT n.id, n.date, n.note FROM notes n JOIN notes_fts f ON n.id = f.rowid "
-                                   "WHERE notes_fts MATCH ? ORDER BY n.date DESC";
-constexpr const char* insert_sql = "INSERT INTO notes (date, note) VALUES (?, ?)";
-constexpr const char* update_sql = "UPDATE notes SET note = ? WHERE id = ?";
-constexpr const char* delete_sql = "DELETE FROM notes WHERE id = ?";
 
 // SQLiteCpp reports its own misuse errors with the code -1; those keep it as they are.
 int extended_code_of(const SQLite::Exception& e) {
@@ -57,10 +33,23 @@ void create_private_file_if_missing(const std::string& path) {
     // Any failure (it exists, the folder is missing or read-only) is left for the engine to report.
 }
 
-NoteRow read_row(SQLite::Statement& statement) {
+std::string_view text_of(const SQLite::Column& column) {
+    // The bytes first, then their count, in the order the engine asks for.
+    const auto* bytes = static_cast<const char*>(column.getBlob());
+    return {bytes, static_cast<std::size_t>(column.getBytes())};
+}
+
+// Reads the current row and every row after it. The three columns are looked up once: a Column
+// reads the statement's current row whenever it is asked, and making one per value would cost
+// more than the rest of the copy.
+void read_rows(SQLite::Statement& statement, NoteRows& rows) {
+    const SQLite::Column id = statement.getColumn(0);
+    const SQLite::Column date = statement.getColumn(1);
     const SQLite::Column note = statement.getColumn(2);
-    return NoteRow{statement.getColumn(0).getInt64(), statement.getColumn(1).getString(),
-                   std::string(static_cast<const char*>(note.getBlob()), static_cast<std::size_t>(note.getBytes()))};
+    do {
+        const std::string_view date_text = text_of(date);
+        rows.append(id.getInt64(), date_text, text_of(note));
+    } while (statement.executeStep());
 }
 
 template <typename Action> auto translating_errors(Action&& action) {
@@ -85,38 +74,38 @@ NotebookDatabase::NotebookDatabase(const std::string& path) : db_(open_connectio
 void NotebookDatabase::create_database() {
     translating_errors([&] {
         SQLite::Transaction transaction(db_);
-        db_.exec(create_table_sql);
-        db_.exec(create_index_sql);
-        db_.exec(create_triggers_sql);
+        db_.exec(notebook_statements::create_table);
+        db_.exec(notebook_statements::create_index);
+        db_.exec(notebook_statements::create_triggers);
         transaction.commit();
     });
 }
 
-std::vector<NoteRow> NotebookDatabase::list_all() {
+NoteRows NotebookDatabase::list_all() {
     return translating_errors([&] {
-        SQLite::Statement statement(db_, list_all_sql);
-        std::vector<NoteRow> rows;
-        while (statement.executeStep()) {
-            rows.push_back(read_row(statement));
+        SQLite::Statement statement(db_, notebook_statements::list_all);
+        NoteRows rows;
+        if (statement.executeStep()) {
+            read_rows(statement, rows);
         }
         return rows;
     });
 }
 
-std::vector<NoteRow> NotebookDatabase::search(const std::string& match_expression) {
+NoteRows NotebookDatabase::search(const std::string& match_expression) {
     std::optional<SQLite::Statement> statement;
     bool has_row = false;
     try {
-        statement.emplace(db_, search_sql);
+        statement.emplace(db_, notebook_statements::search);
         statement->bind(1, match_expression);
         has_row = statement->executeStep();
     } catch (const SQLite::Exception& e) {
         throw SearchStartError(extended_code_of(e), e.what());
     }
     return translating_errors([&] {
-        std::vector<NoteRow> rows;
-        for (; has_row; has_row = statement->executeStep()) {
-            rows.push_back(read_row(*statement));
+        NoteRows rows;
+        if (has_row) {
+            read_rows(*statement, rows);
         }
         return rows;
     });
@@ -124,7 +113,7 @@ std::vector<NoteRow> NotebookDatabase::search(const std::string& match_expressio
 
 void NotebookDatabase::insert(const std::string& date, const std::string& note) {
     translating_errors([&] {
-        SQLite::Statement statement(db_, insert_sql);
+        SQLite::Statement statement(db_, notebook_statements::insert);
         statement.bind(1, date);
         statement.bind(2, note);
         statement.exec();
@@ -133,7 +122,7 @@ void NotebookDatabase::insert(const std::string& date, const std::string& note) 
 
 void NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
     translating_errors([&] {
-        SQLite::Statement statement(db_, update_sql);
+        SQLite::Statement statement(db_, notebook_statements::update_text);
         statement.bind(1, note);
         statement.bind(2, id);
         statement.exec();
@@ -142,7 +131,7 @@ void NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
 
 void NotebookDatabase::remove(std::int64_t id) {
     translating_errors([&] {
-        SQLite::Statement statement(db_, delete_sql);
+        SQLite::Statement statement(db_, notebook_statements::remove);
         statement.bind(1, id);
         statement.exec();
     });

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "note_row.h"
+#include "note_rows.h"
 
 #include <SQLiteCpp/Database.h>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The notebook file: one connection, the schema, and the statements the program issues.
 // Every failure is thrown as StorageError (SearchStartError for a search that fails before its
@@ -18,8 +17,8 @@ public:
 
     void create_database();
 
-    std::vector<NoteRow> list_all();
-    std::vector<NoteRow> search(const std::string& match_expression);
+    NoteRows list_all();
+    NoteRows search(const std::string& match_expression);
     void insert(const std::string& date, const std::string& note);
     void update_text(std::int64_t id, const std::string& note);
     void remove(std::int64_t id);

@@ -1,6 +1,14 @@
 #include "note_list_model.h"
 
-void NoteListModel::replace_rows(std::vector<NoteRow> rows) {
+namespace {
+
+QString to_qstring(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
+
+void NoteListModel::replace_rows(NoteRows rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
@@ -18,14 +26,17 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) {
         return {};
     }
-    const NoteRow& row = row_at(index.row());
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row >= rows_.size()) {
+        return {};
+    }
     switch (index.column()) {
     case IdColumn:
-        return QString::number(row.id);
+        return QString::number(rows_.id(row));
     case DateColumn:
-        return QString::fromStdString(row.date);
+        return to_qstring(rows_.date(row));
     case NoteColumn:
-        return QString::fromStdString(row.note);
+        return to_qstring(rows_.note(row));
     default:
         return {};
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "note_row.h"
+#include "note_rows.h"
 
 #include <QAbstractTableModel>
-#include <vector>
 
 // The note list's rows: a table over NoteRows, replaced whole on every refill. Texts are converted
 // for display only when the view asks for a cell, so a refill costs one move of the rows.
@@ -15,8 +15,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void replace_rows(std::vector<NoteRow> rows);
-    const NoteRow& row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    void replace_rows(NoteRows rows);
+    NoteRow row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -24,5 +24,5 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<NoteRow> rows_;
+    NoteRows rows_;
 };

@@ -222,7 +222,7 @@ void NotebookApp::search_notes() {
         refill(conn.list_all());
         return;
     }
-    std::vector<NoteRow> rows;
+    NoteRows rows;
     try {
         rows = conn.search(safe_fts_query(text));
     } catch (const SearchStartError& e) {
@@ -274,7 +274,7 @@ void NotebookApp::delete_selected_note() {
     load_notes();
 }
 
-void NotebookApp::refill(std::vector<NoteRow> rows) {
+void NotebookApp::refill(NoteRows rows) {
     notes_model->replace_rows(std::move(rows));
 }
 

@@ -42,7 +42,7 @@ public:
 
 private:
     void build_controls();
-    void refill(std::vector<NoteRow> rows);
+    void refill(NoteRows rows);
     std::optional<NoteRow> selected_note() const;
 
     QWidget* root;

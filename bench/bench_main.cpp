@@ -1,0 +1,219 @@
+// Measures the notebook against the engine it runs on: for one notebook size, each user action as
+// the bare engine does it and as the program does it, in the same process, on the same file.
+//
+//   notebook_bench --notes N [--runs R] [--warmup W] [--csv FILE | --append-csv FILE] [--cache DIR]
+//
+// --csv writes a new results file, --append-csv adds this size's rows to one that a run on another
+// size began.
+// --cache keeps generated notebooks between runs (a million notes take a while to write); each run
+// works on a fresh copy, since the write actions change the file.
+#include "engine_floor.h"
+#include "measurement.h"
+#include "note_generator.h"
+#include "notebook_app.h"
+#include "notebook_database.h"
+#include "program_driver.h"
+#include "results_output.h"
+#include "russian_catalog.h"
+#include "temp_home.h"
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::size_t notes = 0;
+    int runs = 5;
+    int warmup = 1;
+    std::string csv;
+    bool append = false;
+    std::string cache;
+};
+
+Options parse_options(int argc, char* argv[]) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc) {
+            throw std::invalid_argument("missing value after " + flag);
+        }
+        const std::string value = argv[++i];
+        if (flag == "--notes") {
+            options.notes = std::stoul(value);
+        } else if (flag == "--runs") {
+            options.runs = std::stoi(value);
+        } else if (flag == "--warmup") {
+            options.warmup = std::stoi(value);
+        } else if (flag == "--csv" || flag == "--append-csv") {
+            options.csv = value;
+            options.append = flag == "--append-csv";
+        } else if (flag == "--cache") {
+            options.cache = value;
+        } else {
+            throw std::invalid_argument("unknown option " + flag);
+        }
+    }
+    if (options.notes == 0 || options.runs < 1 || options.warmup < 0) {
+        throw std::invalid_argument("usage: notebook_bench --notes N [--runs R] [--warmup W] "
+                                    "[--csv FILE | --append-csv FILE] [--cache DIR]");
+    }
+    return options;
+}
+
+void generate(const std::filesystem::path& file, std::size_t notes) {
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        NotebookDatabase db(file.string());
+        db.create_database();
+        fill_notebook(db, notes);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    std::fprintf(stderr, "generated %zu notes in %.1f s\n", notes, took.count());
+}
+
+// Puts a notebook of `notes` generated notes at `target`, from the cache when it has one.
+void place_notebook(const std::filesystem::path& target, std::size_t notes, const std::string& cache) {
+    if (cache.empty()) {
+        generate(target, notes);
+        return;
+    }
+    std::filesystem::create_directories(cache);
+    const std::filesystem::path cached =
+        std::filesystem::path(cache) /
+        ("notebook-" + std::to_string(notes) + "-seed" + std::to_string(NoteGenerator::default_seed) + ".db");
+    if (!std::filesystem::exists(cached)) {
+        std::filesystem::path partial = cached;
+        partial += ".partial";
+        std::filesystem::remove(partial);
+        generate(partial, notes);
+        std::filesystem::rename(partial, cached);
+    }
+    std::filesystem::copy_file(cached, target, std::filesystem::copy_options::overwrite_existing);
+}
+
+const std::string bench_note = "Купить молоко и хлеб к ужину";
+const std::string bench_note_edited = "Купить молоко, хлеб и сыр к ужину";
+// Older than every note the program adds during the run, newer than every generated one, so the
+// program's edit and delete of the topmost row always meet one of its own notes.
+const std::string floor_note_date = "2026-01-01 00:00:00";
+
+struct Keystroke {
+    const char* name;
+    const char* before;
+    const char* after;
+};
+
+// Each keystroke as the user makes it: the field held `before`, one key makes it `after`.
+constexpr Keystroke keystrokes[] = {
+    {"search_all", "м", ""},
+    {"search_1", "", "м"},
+    {"search_3", "мо", "мол"},
+    {"search_2w", "мол ко", "мол кот"},
+};
+
+std::vector<CaseResult> run_cases(EngineFloor& floor, ProgramDriver& program, const Options& options) {
+    std::vector<BenchCase> cases;
+    const auto same_rows = [](std::size_t floor_rows) { return floor_rows; };
+    const auto shown = [&program] { return static_cast<std::size_t>(program.shown_rows()); };
+    const auto all_stored = [&floor](std::size_t) { return static_cast<std::size_t>(floor.count_notes()); };
+
+    // At start the program opens its connection and reads everything with a cold engine cache; so
+    // does the floor.
+    cases.push_back({"start", nullptr, [path = floor.path()] { return EngineFloor(path).list_all(); },
+                     [&program] { program.prepare_start(); }, [&program] { program.start(); }, same_rows, shown});
+    cases.push_back({"load_notes", nullptr, [&floor] { return floor.list_all(); }, nullptr,
+                     [&program] { program.load_notes(); }, same_rows, shown});
+    for (const Keystroke& key : keystrokes) {
+        const QString before = QString::fromUtf8(key.before);
+        const QString after = QString::fromUtf8(key.after);
+        const std::string match = NotebookApp::safe_fts_query(key.after);
+        cases.push_back({key.name, nullptr,
+                         [&floor, match] { return match.empty() ? floor.list_all() : floor.search(match); },
+                         [&program, before] { program.prepare_search(before); },
+                         [&program, after] { program.search(after); }, same_rows, shown});
+    }
+
+    // The floor edits and deletes the notes it added itself, newest first.
+    auto floor_ids = std::make_shared<std::vector<std::int64_t>>();
+    const QString note = QString::fromStdString(bench_note);
+    const QString edited = QString::fromStdString(bench_note_edited);
+    cases.push_back({"add_note", nullptr,
+                     [&floor, floor_ids] {
+                         floor_ids->push_back(floor.insert(floor_note_date, bench_note));
+                         return floor.list_all();
+                     },
+                     [&program, note] { program.prepare_add(note); }, [&program] { program.add(); }, all_stored,
+                     shown});
+    cases.push_back({"edit_note", nullptr,
+                     [&floor, floor_ids] {
+                         floor.update_text(floor_ids->back(), bench_note_edited);
+                         return floor.list_all();
+                     },
+                     [&program, edited] { program.prepare_edit(edited); }, [&program] { program.edit(); }, all_stored,
+                     shown});
+    cases.push_back({"delete_note", nullptr,
+                     [&floor, floor_ids] {
+                         floor.remove(floor_ids->back());
+                         floor_ids->pop_back();
+                         return floor.list_all();
+                     },
+                     [&program] { program.prepare_delete(); }, [&program] { program.remove(); }, all_stored, shown});
+
+    for (BenchCase& bench_case : cases) {
+        bench_case.prepare_program = [&program, prepare = std::move(bench_case.prepare_program)] {
+            program.settle();
+            if (prepare) {
+                prepare();
+            }
+        };
+    }
+    std::vector<CaseResult> results;
+    for (const BenchCase& bench_case : cases) {
+        results.push_back(measure(bench_case, options.warmup, options.runs, [&program] { program.settle(); }));
+        if (const auto dialog = program.unexpected_dialog()) {
+            throw std::runtime_error(bench_case.name + ": the program showed " + dialog->toStdString());
+        }
+        std::fprintf(stderr, "  %s done\n", bench_case.name.c_str());
+    }
+    return results;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    try {
+        const Options options = parse_options(argc, argv);
+        QApplication application(argc, argv);
+        install_russian_catalog(application);
+
+        const TempHome home;
+        place_notebook(home.notebook(), options.notes, options.cache);
+        EngineFloor floor(home.notebook().string());
+        const NotebookSize size{static_cast<std::size_t>(floor.count_notes()), floor.note_text_bytes()};
+
+        std::vector<CaseResult> results;
+        {
+            ProgramDriver program;
+            results = run_cases(floor, program, options);
+        }
+        print_table(size, results);
+        if (!options.csv.empty()) {
+            write_csv(options.csv, options.append, size, results);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "notebook_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,101 @@
+#include "note_rows.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Rows as they come from the engine: empty texts, Cyrillic, line breaks, a text longer than a
+// storage block, and enough rows that the texts fill several blocks.
+std::vector<NoteRow> awkward_rows() {
+    std::vector<NoteRow> rows = {
+        {1, "2024-01-01 10:00:00", ""},
+        {2, "", "без даты"},
+        {3, "2024-01-02 10:00:00", "строка 1\nстрока 2"},
+        {4, "2024-01-03 10:00:00", std::string(3'000'000, 'x') + "конец"},
+        {-5, "2024-01-04 10:00:00", std::string(1, '\0') + "после нуля"},
+    };
+    for (std::int64_t id = 100; id < 20'100; ++id) {
+        rows.push_back({id, "2023-12-31 23:59:59", "заметка номер " + std::to_string(id) + std::string(90, 'z')});
+    }
+    return rows;
+}
+
+NoteRows packed(const std::vector<NoteRow>& rows) {
+    NoteRows packed_rows;
+    for (const NoteRow& row : rows) {
+        packed_rows.append(row.id, row.date, row.note);
+    }
+    return packed_rows;
+}
+
+TEST(NoteRows, GivesBackEveryValueExactlyAsAppended) {
+    const std::vector<NoteRow> rows = awkward_rows();
+    const NoteRows packed_rows = packed(rows);
+
+    ASSERT_EQ(packed_rows.size(), rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        ASSERT_EQ(packed_rows[row], rows[row]) << "row " << row;
+        ASSERT_EQ(packed_rows.id(row), rows[row].id);
+        ASSERT_EQ(packed_rows.date(row), rows[row].date);
+        ASSERT_EQ(packed_rows.note(row), rows[row].note);
+    }
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(packed_rows), rows);
+}
+
+TEST(NoteRows, TextsStayInPlaceWhileRowsAreAdded) {
+    NoteRows rows;
+    rows.append(1, "2024-01-01 10:00:00", "первая");
+    const std::string_view first_note = rows.note(0);
+    for (std::int64_t id = 2; id < 50'000; ++id) {
+        rows.append(id, "2024-01-01 10:00:00", std::string(100, 'a'));
+    }
+    EXPECT_EQ(rows.note(0).data(), first_note.data());
+    EXPECT_EQ(first_note, "первая");
+}
+
+// Dropped rows lend their blocks to the next ones: rows that are still alive must never share them.
+TEST(NoteRows, RowsReadAfterOthersWereDroppedOrReplacedKeepTheirOwnTexts) {
+    const std::vector<NoteRow> first = awkward_rows();
+    std::vector<NoteRow> second = awkward_rows();
+    for (NoteRow& row : second) {
+        row.note = "другая " + row.note;
+    }
+    { const NoteRows dropped = packed(first); }
+    NoteRows shown = packed(second);
+    const NoteRows kept = packed(first);
+
+    shown = packed(first); // the list's refill: the old rows go, their blocks wait for the next ones
+    NoteRows next = packed(second);
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(shown), first);
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(next), second);
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(kept), first);
+
+    NoteRows moved = std::move(next);
+    EXPECT_TRUE(next.empty()); // NOLINT(bugprone-use-after-move): a moved-from list is empty and usable
+    next.append(1, "2024-01-01 10:00:00", "снова");
+    EXPECT_EQ(next.at(0), (NoteRow{1, "2024-01-01 10:00:00", "снова"}));
+    EXPECT_EQ(static_cast<std::vector<NoteRow>>(moved), second);
+}
+
+TEST(NoteRows, ComparesByValuesAndChecksBounds) {
+    EXPECT_TRUE(packed(awkward_rows()) == packed(awkward_rows()));
+    EXPECT_TRUE(NoteRows() == NoteRows());
+
+    std::vector<NoteRow> changed = awkward_rows();
+    changed.back().note += "!";
+    EXPECT_FALSE(packed(changed) == packed(awkward_rows()));
+    changed.pop_back();
+    EXPECT_FALSE(packed(changed) == packed(awkward_rows()));
+    // The same bytes split differently between date and note are different rows.
+    EXPECT_FALSE(packed({{1, "ab", "c"}}) == packed({{1, "a", "bc"}}));
+
+    const NoteRows rows = packed({{7, "2024-01-01 10:00:00", "одна"}});
+    EXPECT_EQ(rows.at(0), (NoteRow{7, "2024-01-01 10:00:00", "одна"}));
+    EXPECT_THROW(rows.at(1), std::out_of_range);
+    EXPECT_TRUE(NoteRows().empty());
+}
+
+} // namespace
