@@ -146,8 +146,9 @@ protected:
             EXPECT_EQ(chown(home.notebook().c_str(), nobody, nogroup), 0);
             fs::permissions(home.notebook(), fs::perms(0444));
         } else {
-            // Someone else's folder and file, readable by all: the journal cannot be created.
-            fs::permissions(home.notebook(), fs::perms(0644));
+            // A file anyone may write in a folder only root may write: the engine opens the file for
+            // writing, but cannot create the journal a write needs beside it.
+            fs::permissions(home.notebook(), fs::perms(0666));
         }
         return {};
     }
