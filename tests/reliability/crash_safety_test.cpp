@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -31,8 +32,28 @@ struct DriverRun {
     int status = 0;
 };
 
-// Starts the driver on the notebook in `home`, kills it after `delay`, and returns all it wrote.
-DriverRun run_and_kill(const std::filesystem::path& home, unsigned seed, std::chrono::milliseconds delay) {
+// Reads what the driver writes until `marker` has arrived or `deadline` has passed.
+void read_until(int fd, std::string& output, std::string_view marker, std::chrono::steady_clock::time_point deadline) {
+    while (output.find(marker) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            return;
+        }
+        char buffer[4096];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            return;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Starts the driver on the notebook in `home` and kills it `delay` after it has opened the
+// notebook (or, with `during_start`, `delay` after it was started); returns all it wrote.
+DriverRun run_and_kill(const std::filesystem::path& home, unsigned seed, std::chrono::milliseconds delay,
+                       bool during_start) {
     int out[2];
     if (pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
@@ -50,8 +71,12 @@ DriverRun run_and_kill(const std::filesystem::path& home, unsigned seed, std::ch
         _exit(127);
     }
     close(out[1]);
-    std::this_thread::sleep_for(delay);
     DriverRun run;
+    if (!during_start) {
+        // However slow the machine is today, the kill lands among the writes, not before them.
+        read_until(out[0], run.output, "ready", std::chrono::steady_clock::now() + std::chrono::seconds(20));
+    }
+    std::this_thread::sleep_for(delay);
     run.alive_when_killed = waitpid(pid, &run.status, WNOHANG) == 0;
     if (run.alive_when_killed) {
         kill(pid, SIGKILL);
@@ -156,8 +181,10 @@ TEST(CrashSafety, EveryFinishedWriteSurvivesSigkill) {
     int finished_writes = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
-        const auto delay = std::chrono::milliseconds(20 + random() % 280);
-        const DriverRun run = run_and_kill(home.path(), seed + static_cast<unsigned>(k), delay);
+        // One kill in ten falls anywhere from the start on, while the notebook is still being opened.
+        const bool during_start = random() % 10 == 0;
+        const auto delay = std::chrono::milliseconds(random() % (during_start ? 250 : 150));
+        const DriverRun run = run_and_kill(home.path(), seed + static_cast<unsigned>(k), delay, during_start);
         ASSERT_TRUE(run.alive_when_killed) << "the driver ended on its own, status " << run.status << "\n"
                                            << run.output;
 
