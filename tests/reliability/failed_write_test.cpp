@@ -1,0 +1,202 @@
+// A write that the file system refuses: a notebook the user may not write, and a disk with no room
+// left. The failed add, edit or delete leaves the file's bytes as they were, is reported in one line
+// on the standard error stream, and the program goes on: its next read of the list works.
+#include "notebook_database.h"
+#include "temp_home.h"
+
+#include <QProcess>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Outcome {
+    int exit_code = -1;
+    QStringList output_lines;
+    QStringList error_lines;
+};
+
+// Runs one action of the driver on the notebook in `home`; as root and with `as_nobody`, as "nobody",
+// so that file permissions apply to it as to any user.
+Outcome run_driver(const fs::path& home, const fs::path& runtime_dir, const char* action, bool as_nobody) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_dir.string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    QString program = QStringLiteral(NOTEBOOK_DRIVER);
+    QStringList arguments = {"once", action};
+    if (as_nobody) {
+        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
+        program = "setpriv";
+    }
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    auto lines = [](const QByteArray& bytes) {
+        const QString text = QString::fromUtf8(bytes).trimmed();
+        return text.isEmpty() ? QStringList{} : text.split('\n');
+    };
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            lines(process.readAllStandardOutput()), lines(process.readAllStandardError())};
+}
+
+void store_three_notes(const fs::path& file) {
+    NotebookDatabase db(file.string());
+    db.create_database();
+    db.insert("2026-01-01 10:00:00", "первая заметка");
+    db.insert("2026-01-02 10:00:00", "вторая заметка");
+    db.insert("2026-01-03 10:00:00", "третья заметка");
+}
+
+// Fills the file system that holds `folder` until not one more byte fits, then gives back
+// `free_pages` pages of 4 KiB: with a few pages free the engine fails later in its write, after its
+// journal has begun, rather than at the journal's first byte.
+void fill_up(const fs::path& folder, int free_pages) {
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - free_pages * 4096)), 0);
+    ::close(fd);
+}
+
+enum class Fault { ReadOnlyFile, ReadOnlyFolder, DiskFull };
+
+struct Case {
+    Fault fault;
+    const char* action;
+    const char* handler;
+    int free_pages = 0; // on the full disk
+};
+
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+    const char* fault = info.param.fault == Fault::ReadOnlyFile     ? "ReadOnlyFile"
+                        : info.param.fault == Fault::ReadOnlyFolder ? "ReadOnlyFolder"
+                                                                    : "DiskFull";
+    std::string name = std::string(fault) + "_" + info.param.action;
+    if (info.param.fault == Fault::DiskFull) {
+        name += "_" + std::to_string(info.param.free_pages) + "_pages_free";
+    }
+    return name;
+}
+
+class FailedWrite : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        fs::permissions(home.path(), fs::perms(0755));
+        fs::create_directory(runtime_dir);
+        fs::permissions(runtime_dir, fs::perms(0700));
+    }
+    void TearDown() override {
+        if (mounted) {
+            EXPECT_EQ(std::system(("umount " + notebook_home.string()).c_str()), 0);
+        }
+        fs::remove_all(runtime_dir);
+    }
+
+    // Prepares the notebook in the fault's setting; returns false with a reason when it cannot be made.
+    std::string prepare(const Case& c) {
+        const Fault fault = c.fault;
+        if (fault == Fault::DiskFull) {
+            if (geteuid() != 0) {
+                return "mounting a small file system needs root";
+            }
+            notebook_home = home.path() / "small-disk";
+            fs::create_directory(notebook_home);
+            const std::string mount = "mount -t tmpfs -o size=256k,mode=0755 tmpfs " + notebook_home.string();
+            if (std::system(mount.c_str()) != 0) {
+                return "cannot mount a tmpfs here: " + mount;
+            }
+            mounted = true;
+            store_three_notes(notebook_home / "notebook.db");
+            fill_up(notebook_home, c.free_pages);
+            return {};
+        }
+        if (geteuid() != 0) {
+            return "the notebook must be prepared as root and run as another user";
+        }
+        // Qt wants the runtime folder to belong to the user who runs the program.
+        EXPECT_EQ(chown(runtime_dir.c_str(), nobody, nogroup), 0);
+        store_three_notes(home.notebook());
+        if (fault == Fault::ReadOnlyFile) {
+            // The user's own folder and file, but the file without write permission.
+            EXPECT_EQ(chown(home.path().c_str(), nobody, nogroup), 0);
+            EXPECT_EQ(chown(home.notebook().c_str(), nobody, nogroup), 0);
+            fs::permissions(home.notebook(), fs::perms(0444));
+        } else {
+            // A file anyone may write in a folder only root may write: the engine opens the file for
+            // writing, but cannot create the journal a write needs beside it.
+            fs::permissions(home.notebook(), fs::perms(0666));
+        }
+        return {};
+    }
+
+    TempHome home;
+    fs::path notebook_home = home.path();
+    fs::path runtime_dir = fs::temp_directory_path() / ("notebook-runtime-" + std::to_string(getpid()));
+    bool mounted = false;
+};
+
+TEST_P(FailedWrite, LeavesTheFileAsItWasAndTheProgramRunning) {
+    const Case& c = GetParam();
+    const std::string reason = prepare(c);
+    if (!reason.empty()) {
+        GTEST_SKIP() << reason;
+    }
+    const fs::path file = notebook_home / "notebook.db";
+    const std::string before = contents(file);
+
+    const Outcome outcome = run_driver(notebook_home, runtime_dir, c.action, c.fault != Fault::DiskFull);
+
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.error_lines.join("|").toStdString();
+    EXPECT_TRUE(contents(file) == before) << "the failed write changed the file";
+    EXPECT_FALSE(fs::exists(notebook_home / "notebook.db-journal")) << "a journal was left behind";
+    ASSERT_EQ(outcome.error_lines.size(), 1) << outcome.error_lines.join("|").toStdString();
+    const QString line = outcome.error_lines[0];
+    EXPECT_TRUE(line.startsWith(QStringLiteral("notebook: %1 failed: ").arg(c.handler))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("SQLite code"))) << "no engine code: " << line.toStdString();
+    const QStringList expected_output =
+        std::string(c.action) == "add" ? QStringList{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
+                                       : QStringList{"before 3", "after 3"};
+    EXPECT_EQ(outcome.output_lines, expected_output) << "the program stopped or lost its input";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedWrite,
+    testing::Values(Case{Fault::ReadOnlyFile, "add", "add_note"},
+                    Case{Fault::ReadOnlyFile, "edit", "edit_selected_note"},
+                    Case{Fault::ReadOnlyFile, "delete", "delete_selected_note"},
+                    Case{Fault::ReadOnlyFolder, "add", "add_note"},
+                    Case{Fault::ReadOnlyFolder, "edit", "edit_selected_note"},
+                    Case{Fault::ReadOnlyFolder, "delete", "delete_selected_note"},
+                    Case{Fault::DiskFull, "add", "add_note", 0}, Case{Fault::DiskFull, "edit", "edit_selected_note", 0},
+                    Case{Fault::DiskFull, "delete", "delete_selected_note", 0},
+                    Case{Fault::DiskFull, "add", "add_note", 2}, Case{Fault::DiskFull, "edit", "edit_selected_note", 2},
+                    Case{Fault::DiskFull, "delete", "delete_selected_note", 2},
+                    Case{Fault::DiskFull, "add", "add_note", 4}, Case{Fault::DiskFull, "edit", "edit_selected_note", 4},
+                    Case{Fault::DiskFull, "delete", "delete_selected_note", 4}),
+    case_name);
+
+} // namespace
