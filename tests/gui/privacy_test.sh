@@ -13,15 +13,7 @@ secret="secret$RANDOM$RANDOM"
 
 start_xvfb
 start_program "$notebook"
-xdotool mousemove --window "$window" 200 30 click 1
-sleep 0.3
-type_text "$secret"
-xdotool mousemove --window "$window" 40 77 click 1
-for _ in $(seq 50); do
-    [[ "$(query 'SELECT count(*) FROM notes')" == "1" ]] && break
-    sleep 0.1
-done
-[[ "$(query 'SELECT note FROM notes')" == "$secret" ]] || fail "the note was not stored"
+add_note_by_typing "$secret"
 close_and_expect_success
 
 mode=$(stat -c %a "$HOME/notebook.db")

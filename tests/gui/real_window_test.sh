@@ -18,17 +18,7 @@ objects=$(query "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT GL
 mode=$(stat -c %a "$HOME/notebook.db")
 [[ "$mode" == "600" ]] || fail "notebook.db has mode $mode"
 
-# Type a note into the input and press "Добавить заметку" with the mouse.
-xdotool mousemove --window "$window" 200 30 click 1
-sleep 0.3
-type_text "Купить молоко"
-sleep 0.3
-xdotool mousemove --window "$window" 40 77 click 1
-for _ in $(seq 50); do
-    [[ "$(query 'SELECT note FROM notes')" == "Купить молоко" ]] && break
-    sleep 0.1
-done
-[[ "$(query 'SELECT note FROM notes')" == "Купить молоко" ]] || fail "the typed note is not in the file: '$(query 'SELECT note FROM notes')'"
+add_note_by_typing "Купить молоко"
 sleep 0.3
 
 mkdir -p "$screenshot_dir"

@@ -71,3 +71,19 @@ type_text() {
 
 # Runs an SQL query on the notebook and prints the result.
 query() { sqlite3 -batch "$HOME/notebook.db" "$1"; }
+
+# As a user would: clicks into the note input, types the note, clicks «Добавить заметку», and waits
+# until the note is the only one in the file.
+add_note_by_typing() {
+    local text=$1
+    xdotool mousemove --window "$window" 200 30 click 1
+    sleep 0.3
+    type_text "$text"
+    sleep 0.3
+    xdotool mousemove --window "$window" 40 77 click 1
+    for _ in $(seq 50); do
+        [[ "$(query 'SELECT note FROM notes')" == "$text" ]] && return 0
+        sleep 0.1
+    done
+    fail "the typed note is not in the file: '$(query 'SELECT note FROM notes')'"
+}
