@@ -1,4 +1,5 @@
 // Two programs on one notebook file: another process's write lock, and two copies adding at once.
+#include "program_process.h"
 #include "temp_home.h"
 
 #include <QProcess>
@@ -18,11 +19,7 @@ QProcessEnvironment environment_with_home(const TempHome& home) {
     const std::filesystem::path runtime = home.path() / "runtime";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home.path().string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    return environment;
+    return desktop_session_environment(home.path(), runtime);
 }
 
 // Another program, the sqlite3 shell, takes the write lock and keeps it for `seconds`.

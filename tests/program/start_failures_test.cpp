@@ -1,12 +1,13 @@
 // The built program refuses to start on a notebook it cannot use: one line on the standard error
 // stream, a non-zero exit status, and the file's bytes unchanged.
+#include "program_process.h"
 #include "temp_home.h"
 
 #include <QProcess>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <iterator>
 #include <unistd.h>
 
@@ -19,22 +20,11 @@ struct Outcome {
     QStringList error_lines;
 };
 
-// Runs the program with HOME set to `home` and a runtime folder of its own, as a desktop session
-// provides. As root, runs it as "nobody", so that folder permissions apply to it as to any user.
+// Runs the program in a desktop session whose home is `home`, as an ordinary user.
 Outcome run_notebook(const fs::path& home, const fs::path& runtime_dir) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home.string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_dir.string()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    QStringList arguments;
-    QString program = QStringLiteral(NOTEBOOK_BINARY);
-    if (geteuid() == 0) {
-        arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", program};
-        program = "setpriv";
-    }
-    process.start(program, arguments);
+    process.setProcessEnvironment(desktop_session_environment(home, runtime_dir));
+    start_as_ordinary_user(process, QStringLiteral(NOTEBOOK_BINARY), {});
     EXPECT_TRUE(process.waitForFinished(20000));
     const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
     return {process.exitCode(), errors.isEmpty() ? QStringList{} : errors.split('\n')};

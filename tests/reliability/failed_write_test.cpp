@@ -2,6 +2,7 @@
 // left. The failed add, edit or delete leaves the file's bytes as they were, is reported in one line
 // on the standard error stream, and the program goes on: its next read of the list works.
 #include "notebook_database.h"
+#include "program_process.h"
 #include "temp_home.h"
 
 #include <QProcess>
@@ -36,18 +37,13 @@ struct Outcome {
 // so that file permissions apply to it as to any user.
 Outcome run_driver(const fs::path& home, const fs::path& runtime_dir, const char* action, bool as_nobody) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home.string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_dir.string()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    QString program = QStringLiteral(NOTEBOOK_DRIVER);
-    QStringList arguments = {"once", action};
+    process.setProcessEnvironment(desktop_session_environment(home, runtime_dir));
+    const QStringList arguments = {"once", action};
     if (as_nobody) {
-        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
-        program = "setpriv";
+        start_as_ordinary_user(process, QStringLiteral(NOTEBOOK_DRIVER), arguments);
+    } else {
+        process.start(QStringLiteral(NOTEBOOK_DRIVER), arguments);
     }
-    process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(30000));
     auto lines = [](const QByteArray& bytes) {
         const QString text = QString::fromUtf8(bytes).trimmed();
