@@ -25,9 +25,14 @@ sanitized-test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The Debian package `notebook`, written to $(BUILD_DIR)/package/.
-package: build
-	cpack --config $(BUILD_DIR)/CPackConfig.cmake -B $(BUILD_DIR)/package
+# The Debian package `notebook`, built by dpkg-buildpackage from debian/ into build/package/, then
+# checked with lintian and hardening-check and, as root, installed, started and purged. The start
+# check closes the window with the tests' close_window helper from the dev build.
+package: deps
+	@tools/install-deps.sh tools/debian-packages-package.txt
+	cmake --preset dev
+	cmake --build --preset dev --target close_window
+	tools/build-package.sh build/dev/tests/close_window
 
 clean:
 	rm -rf build

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt that this machine lacks.
-# As root it installs them; otherwise it prints the exact command to run and stops.
+# Installs the Debian packages listed in debian-packages.txt (or in the list given as the argument)
+# that this machine lacks. As root it installs them; otherwise it prints the exact command to run
+# and stops.
 set -euo pipefail
 
-list="$(dirname "$0")/debian-packages.txt"
+list=${1:-"$(dirname "$0")/debian-packages.txt"}
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
 
 missing=()

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built with CPack, installed with apt, started from
-# /usr/bin under a private X server with a fresh home, then purged again, even when a step fails.
-# Usage: package_test.sh CPACK_CONFIG CLOSE_WINDOW
-cpack_config=$1 close_window=$2
+# The built Debian package as a user gets it: installed with apt, started from /usr/bin under a
+# private X server with a fresh home, then purged again, even when a step fails.
+# Usage: package_test.sh DEB CLOSE_WINDOW
+deb=$(realpath "$1") close_window=$2
 
 if [[ $(id -u) -ne 0 ]]; then
-    echo "SKIP: installing a package needs root; run the tests as root (CI does) to check the package"
-    exit 77
+    echo "FAIL: installing a package needs root" >&2
+    exit 1
 fi
 if dpkg-query -W -f='${Status}' notebook 2>/dev/null | grep -q 'ok installed'; then
     echo "FAIL: a package named notebook is already installed here; not touching it" >&2
@@ -24,11 +24,6 @@ purge_package() {
 }
 trap 'purge_package; cleanup' EXIT
 
-cpack --config "$cpack_config" -B "$work/package" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-debs=("$work"/package/notebook_*.deb)
-[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "expected one notebook_*.deb, found: ${debs[*]}"
-deb=${debs[0]}
-
 # Control fields: the name, and dependencies found from the libraries the program links.
 [[ "$(dpkg-deb -f "$deb" Package)" == "notebook" ]] || fail "package name is $(dpkg-deb -f "$deb" Package)"
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -36,9 +31,12 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 libicu72 libc6
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
-# Contents: the program, the desktop entry and the icon in the hicolor theme.
+# Contents: the program, the desktop entry, its metadata, the manual pages and the icon.
+app_id=org.zapisnaya_knizhka.notebook
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-for path in ./usr/bin/notebook ./usr/share/applications/notebook.desktop \
+for path in ./usr/bin/notebook ./usr/share/applications/$app_id.desktop \
+    ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/man/man1/notebook.1.gz \
+    ./usr/share/man/ru/man1/notebook.1.gz ./usr/share/doc/notebook/copyright \
     ./usr/share/icons/hicolor/scalable/apps/notebook.svg ./usr/share/icons/hicolor/16x16/apps/notebook.png \
     ./usr/share/icons/hicolor/48x48/apps/notebook.png ./usr/share/icons/hicolor/256x256/apps/notebook.png; do
     grep -qx -- "$path" <<<"$contents" || fail "the package lacks $path"
@@ -48,7 +46,7 @@ installed=yes
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=120 "$deb" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log" >&2; fail "apt-get install failed"; }
 [[ -x /usr/bin/notebook ]] || fail "/usr/bin/notebook is missing after installing"
-desktop-file-validate /usr/share/applications/notebook.desktop || fail "the installed desktop entry is invalid"
+desktop-file-validate /usr/share/applications/$app_id.desktop || fail "the installed desktop entry is invalid"
 png_size=$(file -b /usr/share/icons/hicolor/48x48/apps/notebook.png)
 [[ "$png_size" == *"48 x 48"* ]] || fail "the 48x48 icon is: $png_size"
 
@@ -61,7 +59,7 @@ close_and_expect_success
 purge_package
 installed=""
 [[ ! -e /usr/bin/notebook ]] || fail "/usr/bin/notebook is still there after purging"
-[[ ! -e /usr/share/applications/notebook.desktop ]] || fail "the desktop entry is still there after purging"
+[[ ! -e /usr/share/applications/$app_id.desktop ]] || fail "the desktop entry is still there after purging"
 ! dpkg-query -W -f='${Status}' notebook 2>/dev/null | grep -q 'ok installed' || fail "dpkg still lists notebook"
 echo "package: $(basename "$deb") installed, /usr/bin/notebook started and closed with status 0, purged"
 echo "Depends: $depends"
