@@ -31,7 +31,20 @@ echo "== hardening-check usr/bin/notebook"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-hardening-check "$unpacked/usr/bin/notebook"
+# Control-flow protection is left out of hardening-check: it looks for the IBT and SHSTK marks on
+# the linked program, and the linker drops them as soon as one input lacks them, which on Debian 12
+# the C library's start files (crt1.o, crti.o, crtn.o) and libSQLiteCpp.a always do. Forcing the marks
+# (-z ibt -z shstk) would claim protection for code built without it, so instead every object file
+# compiled from this project's sources must carry both marks.
+hardening-check --nocfprotection "$unpacked/usr/bin/notebook"
+objects=$(find "$out/notebook-$upstream_version"/obj-* -name '*.o')
+[[ -n "$objects" ]] || { echo "FAIL: no object files found to check for control-flow protection" >&2; exit 1; }
+unmarked=0
+while IFS= read -r object; do
+    readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' || { echo "FAIL: no IBT/SHSTK mark: $object" >&2; unmarked=1; }
+done <<<"$objects"
+[[ $unmarked -eq 0 ]] || exit 1
+echo " Control flow protection (IBT, SHSTK) in all $(wc -l <<<"$objects") object files of the program: yes"
 
 if [[ $(id -u) -eq 0 ]]; then
     echo "== installed and started"
