@@ -32,10 +32,11 @@ package: build
 clean:
 	rm -rf build
 
-# Static checks: the curated clang-tidy set over the program's sources, and formatting.
+# Static checks: the curated clang-tidy set and formatting over the program, the benchmark and the tests.
+LINT_SOURCES := $(wildcard src/*/*.cpp bench/*.cpp tests/*/*.cpp)
 lint: build
-	clang-tidy -p $(BUILD_DIR) --quiet src/*/*.cpp
-	clang-format --dry-run --Werror src/*/*.cpp src/*/*.h tests/*/*.cpp tests/*/*.h
+	clang-tidy -p $(BUILD_DIR) --quiet $(LINT_SOURCES)
+	clang-format --dry-run --Werror $(LINT_SOURCES) $(wildcard src/*/*.h bench/*.h tests/*/*.h)
 
 # The benchmark on 10,000, 100,000 and 1,000,000 notes (several minutes; not part of `make test`).
 # Generated notebooks are kept in build/bench/notebooks; results go to build/bench/results.csv and

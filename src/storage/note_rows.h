@@ -2,9 +2,9 @@
 
 #include "note_row.h"
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <compare>
 #include <iterator>
 #include <memory>
 #include <ranges>

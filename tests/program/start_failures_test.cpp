@@ -82,8 +82,7 @@ TEST_F(StartFailure, TruncatedNotebookStaysUntouched) {
                            "note TEXT NOT NULL ); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                            "WHERE i < 400) INSERT INTO notes (date, note) SELECT '2024-01-01 10:00:00', "
                            "printf('%0200d', i) FROM n;";
-    const Finished made =
-        run_program(Launch("sqlite3", {QString::fromStdString(home.notebook().string()), create}));
+    const Finished made = run_program(Launch("sqlite3", {QString::fromStdString(home.notebook().string()), create}));
     ASSERT_TRUE(made.exited && made.exit_code == 0) << made.errors.toStdString();
     fs::resize_file(home.notebook(), fs::file_size(home.notebook()) / 2);
     fs::permissions(home.notebook(), fs::perms(0666));

@@ -89,8 +89,11 @@ struct Case {
 
 // Every action in every setting.
 std::vector<Case> all_cases() {
-    const Setting settings[] = {{Fault::ReadOnlyFile}, {Fault::ReadOnlyFolder}, {Fault::DiskFull, 0},
-                                {Fault::DiskFull, 2},  {Fault::DiskFull, 4}};
+    const Setting settings[] = {{Fault::ReadOnlyFile},
+                                {Fault::ReadOnlyFolder},
+                                {Fault::DiskFull, 0},
+                                {Fault::DiskFull, 2},
+                                {Fault::DiskFull, 4}};
     const Action actions[] = {{"add", "add_note"}, {"edit", "edit_selected_note"}, {"delete", "delete_selected_note"}};
     std::vector<Case> cases;
     for (const Setting& setting : settings) {
@@ -136,8 +139,8 @@ protected:
             }
             notebook_home = home.path() / "small-disk";
             fs::create_directory(notebook_home);
-            const QStringList mount = {"-t", "tmpfs", "-o", "size=256k,mode=0755", "tmpfs",
-                                       QString::fromStdString(notebook_home.string())};
+            const QStringList mount = {
+                "-t", "tmpfs", "-o", "size=256k,mode=0755", "tmpfs", QString::fromStdString(notebook_home.string())};
             if (!run_tool("mount", mount)) {
                 return "cannot mount a tmpfs here: mount " + mount.join(' ').toStdString();
             }
@@ -192,8 +195,9 @@ TEST_P(FailedWrite, LeavesTheFileAsItWasAndTheProgramRunning) {
     EXPECT_TRUE(line.startsWith(QStringLiteral("notebook: %1 failed: ").arg(c.action.handler))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("SQLite code"))) << "no engine code: " << line.toStdString();
     const QStringList expected_output =
-        std::string(c.action.action) == "add" ? QStringList{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
-                                       : QStringList{"before 3", "after 3"};
+        std::string(c.action.action) == "add"
+            ? QStringList{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
+            : QStringList{"before 3", "after 3"};
     EXPECT_EQ(outcome.output_lines(), expected_output) << "the program stopped or lost its input";
 }
 

@@ -41,7 +41,9 @@ struct Window {
     }
     QTreeView* tree() { return control<QTreeView>("tree"); }
     int row_count() { return tree()->model()->rowCount(); }
-    long long id_at(int row) { return tree()->model()->index(row, NoteListModel::IdColumn).data().toString().toLongLong(); }
+    long long id_at(int row) {
+        return tree()->model()->index(row, NoteListModel::IdColumn).data().toString().toLongLong();
+    }
     void select(int row) {
         tree()->selectionModel()->select(tree()->model()->index(row, NoteListModel::IdColumn),
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);

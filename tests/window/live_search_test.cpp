@@ -8,10 +8,10 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
-#include <algorithm>
 #include <SQLiteCpp/Database.h>
-#include <sqlite3.h>
+#include <algorithm>
 #include <chrono>
+#include <sqlite3.h>
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <SQLiteCpp/Database.h>
-#include <sqlite3.h>
 #include <filesystem>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"add_empty", add_note_rule, "", std::nullopt, empty_warning},
         RuleCase{"add_blank", add_note_rule, " \n\t\u3000\u00A0 \n", std::nullopt, empty_warning},
         RuleCase{"add_trims_and_measures_trimmed", add_note_rule, "  \n" + letters255 + " \n\n", letters255, ""},
-        RuleCase{"add_256_after_trimming", add_note_rule, " " + repeated("a", 256) + " ", std::nullopt, too_long_warning},
+        RuleCase{"add_256_after_trimming", add_note_rule, " " + repeated("a", 256) + " ", std::nullopt,
+                 too_long_warning},
         RuleCase{"add_255_emoji", add_note_rule, emoji255, emoji255, ""},
         RuleCase{"add_keeps_no_break_spaces", add_note_rule, "10\u00A0000 рублей", "10\u00A0000 рублей", ""},
         RuleCase{"add_keeps_inner_line_breaks", add_note_rule, "\nстрока 1\n\nстрока 2\n", "строка 1\n\nстрока 2", ""},
@@ -134,7 +135,8 @@ TEST_F(NoteActions, EveryActionSharesTheLengthLimit) {
             }
             const bool taken = length <= limit;
             EXPECT_EQ(shown_texts().front(), taken ? text.toStdString() : "исходная") << length;
-            EXPECT_EQ(dialogs->messages("warn"), taken ? std::vector<QString>{} : std::vector<QString>{too_long_warning});
+            EXPECT_EQ(dialogs->messages("warn"),
+                      taken ? std::vector<QString>{} : std::vector<QString>{too_long_warning});
             std::filesystem::remove(home.notebook());
         }
     }
