@@ -64,7 +64,7 @@ void fill_up(const fs::path& folder, int free_pages) {
     }
     EXPECT_EQ(errno, ENOSPC);
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - free_pages * 4096)), 0);
+    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - free_pages * off_t{4096})), 0);
     ::close(fd);
 }
 
@@ -191,7 +191,7 @@ TEST_P(FailedWrite, LeavesTheFileAsItWasAndTheProgramRunning) {
     EXPECT_TRUE(contents(file) == before) << "the failed write changed the file";
     EXPECT_FALSE(fs::exists(notebook_home / "notebook.db-journal")) << "a journal was left behind";
     ASSERT_EQ(error_lines.size(), 1) << error_lines.join("|").toStdString();
-    const QString line = error_lines[0];
+    const QString& line = error_lines[0];
     EXPECT_TRUE(line.startsWith(QStringLiteral("notebook: %1 failed: ").arg(c.action.handler))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("SQLite code"))) << "no engine code: " << line.toStdString();
     const QStringList expected_output =

@@ -85,9 +85,9 @@ int stream(unsigned seed) {
             const std::string id = std::to_string(w.id_at(row));
             w.select(row);
             w.dialogs->text_answers.emplace_back(QString::fromStdString(text));
-            say("will edit " + id + " " + text);
+            say(std::string("will edit ").append(id).append(" ").append(text));
             w.app.edit_selected_note();
-            say("edit " + id + " " + text);
+            say(std::string("edit ").append(id).append(" ").append(text));
         } else {
             const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
             const std::string id = std::to_string(w.id_at(row));

@@ -58,7 +58,7 @@ TEST_P(AddEditRules, StoreMeasureAndWarnAsTheActionRequires) {
 
     if (edit) {
         select_rows({0});
-        dialogs->text_answers.push_back(c.entered);
+        dialogs->text_answers.emplace_back(c.entered);
         app->edit_selected_note();
     } else {
         note_input()->setPlainText(c.entered);
@@ -127,7 +127,7 @@ TEST_F(NoteActions, EveryActionSharesTheLengthLimit) {
             start();
             if (rule.action == edit_note_rule.action) {
                 select_rows({0});
-                dialogs->text_answers.push_back(text);
+                dialogs->text_answers.emplace_back(text);
                 app->edit_selected_note();
             } else {
                 note_input()->setPlainText(text);
@@ -146,7 +146,7 @@ TEST_F(NoteActions, EditCancelledChangesNothingAndShowsNothing) {
     store({{"2024-01-01 10:00:00", "как было"}});
     start();
     select_rows({0});
-    dialogs->text_answers.push_back(std::nullopt);
+    dialogs->text_answers.emplace_back(std::nullopt);
     app->edit_selected_note();
     EXPECT_EQ(stored_rows()[0].note, "как было");
     ASSERT_EQ(dialogs->shown.size(), 1U);
@@ -161,7 +161,7 @@ TEST_F(NoteActions, NothingSelectedWarnsForEditAndDeleteAlsoRightAfterARefill) {
     app->edit_selected_note();
     app->delete_selected_note();
     select_rows({0});
-    dialogs->text_answers.push_back(QString("другая"));
+    dialogs->text_answers.emplace_back(QString("другая"));
     app->edit_selected_note(); // refills the list, which clears the selection
     app->edit_selected_note();
 
@@ -183,7 +183,7 @@ TEST_F(NoteActions, SeveralSelectedRowsActOnTheTopmostOnly) {
            {"2024-01-04 10:00:00", "a"}});
     start();
     select_rows({3, 1, 2}); // selected bottom-up: the topmost is still row 1
-    dialogs->text_answers.push_back(QString("b2"));
+    dialogs->text_answers.emplace_back(QString("b2"));
     app->edit_selected_note();
     EXPECT_EQ(dialogs->shown.back().initial, "b");
     EXPECT_EQ(shown_texts(), (std::vector<std::string>{"a", "b2", "c", "d"}));
@@ -219,7 +219,7 @@ TEST_F(NoteActions, EditConfirmedUnchangedWritesBackAndKeepsTheDate) {
     start();
     select_rows({0});
     QSignalSpy refills(tree()->model(), &QAbstractItemModel::modelReset);
-    dialogs->text_answers.push_back(QString("строка 1\nстрока 2"));
+    dialogs->text_answers.emplace_back(QString("строка 1\nстрока 2"));
     app->edit_selected_note();
     EXPECT_EQ(refills.count(), 1);
     EXPECT_EQ(stored_rows(), (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", "строка 1\nстрока 2"}}));
@@ -265,14 +265,14 @@ TEST_F(NoteActions, DoubleClickEditsTheRowUnderThePointerOrTheStandingSelection)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
     const QPoint on_second_row = tree()->visualRect(tree()->model()->index(1, NoteListModel::NoteColumn)).center();
-    dialogs->text_answers.push_back(std::nullopt);
+    dialogs->text_answers.emplace_back(std::nullopt);
     double_click(tree()->viewport(), on_second_row);
     ASSERT_EQ(dialogs->shown.size(), 1U);
     EXPECT_EQ(dialogs->shown[0].kind, "text");
     EXPECT_EQ(dialogs->shown[0].initial, "нижняя");
 
     // On the headings it acts on the selection that stands.
-    dialogs->text_answers.push_back(std::nullopt);
+    dialogs->text_answers.emplace_back(std::nullopt);
     double_click(tree()->header()->viewport(), QPoint(20, 5));
     ASSERT_EQ(dialogs->shown.size(), 2U);
     EXPECT_EQ(dialogs->shown[1].kind, "text");
