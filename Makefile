@@ -37,14 +37,15 @@ package: deps
 clean:
 	rm -rf build
 
-# Static checks: the curated clang-tidy set over the program's sources, and formatting.
+# Static checks: the curated clang-tidy set and formatting over the program, the benchmark and the tests.
+LINT_SOURCES := $(wildcard src/*/*.cpp bench/*.cpp tests/*/*.cpp)
 lint: build
-	clang-tidy -p $(BUILD_DIR) --quiet src/*/*.cpp
-	clang-format --dry-run --Werror src/*/*.cpp src/*/*.h tests/*/*.cpp tests/*/*.h
+	clang-tidy -p $(BUILD_DIR) --quiet $(LINT_SOURCES)
+	clang-format --dry-run --Werror $(LINT_SOURCES) $(wildcard src/*/*.h bench/*.h tests/*/*.h)
 
 # The benchmark on 10,000, 100,000 and 1,000,000 notes (several minutes; not part of `make test`).
-# Generated notebooks are kept in build/bench/notebooks; results go to build/bench/results.csv,
-# the plot and the table to docs/performance.png and docs/performance.md.
+# Generated notebooks are kept in build/bench/notebooks; results go to build/bench/results.csv and
+# are published as docs/performance.csv, from which docs/performance.png and docs/performance.md are made.
 BENCH_SIZES ?= 10000 100000 1000000
 BENCH_RUNS ?= 5
 BENCH_DIR := build/bench
@@ -57,5 +58,6 @@ bench:
 	  build/dev/bench/notebook_bench --notes $$notes --runs $(BENCH_RUNS) \
 	    --cache $(BENCH_DIR)/notebooks --append-csv $(BENCH_DIR)/results.csv || exit 1; \
 	done
-	/usr/bin/python3 bench/plot_results.py $(BENCH_DIR)/results.csv \
+	cp $(BENCH_DIR)/results.csv docs/performance.csv
+	/usr/bin/python3 bench/plot_results.py docs/performance.csv \
 	  --plot docs/performance.png --markdown docs/performance.md

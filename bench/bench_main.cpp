@@ -178,9 +178,6 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, ProgramDriver& program, co
     std::vector<CaseResult> results;
     for (const BenchCase& bench_case : cases) {
         results.push_back(measure(bench_case, options.warmup, options.runs, [&program] { program.settle(); }));
-        if (const auto dialog = program.unexpected_dialog()) {
-            throw std::runtime_error(bench_case.name + ": the program showed " + dialog->toStdString());
-        }
         std::fprintf(stderr, "  %s done\n", bench_case.name.c_str());
     }
     return results;

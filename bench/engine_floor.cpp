@@ -1,13 +1,12 @@
 #include "engine_floor.h"
 
+#include "notebook_database.h"
 #include "notebook_statements.h"
 
 #include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
-
-constexpr int busy_timeout_ms = 5000;
 
 [[noreturn]] void fail(sqlite3* db, int code, const char* what) {
     throw std::runtime_error(std::string(what) + ": " + sqlite3_errstr(code) + " (" + std::to_string(code) +

@@ -1,9 +1,12 @@
 #include "note_generator.h"
 
+#include "local_time.h"
 #include "notebook_database.h"
+#include "text_rules.h"
+#include "utf8_cursor.h"
 
 #include <array>
-#include <cstdio>
+#include <ctime>
 #include <string_view>
 
 namespace {
@@ -34,38 +37,13 @@ constexpr std::array<std::string_view, 64> english_words = {
     "return", "renew",   "passport", "visa",
 };
 
-constexpr std::size_t max_length = 255;
-
-std::size_t code_points(std::string_view utf8) {
-    std::size_t count = 0;
-    for (const char c : utf8) {
-        count += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
-    }
-    return count;
-}
-
 // The first `count` code points of `utf8`.
 std::string_view first_code_points(std::string_view utf8, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t seen = 0; end < utf8.size(); ++end) {
-        if ((static_cast<unsigned char>(utf8[end]) & 0xC0U) != 0x80U && seen++ == count) {
-            break;
-        }
+    Utf8Cursor cursor(utf8);
+    for (std::size_t seen = 0; seen < count && !cursor.at_end(); ++seen) {
+        cursor.advance();
     }
-    return utf8.substr(0, end);
-}
-
-// Days since 1970-01-01 to a civil date (Howard Hinnant's algorithm, proleptic Gregorian).
-void civil_from_days(long long days, int& year, int& month, int& day) {
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long day_of_era = days - era * 146097;
-    const long long year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const long long month_index = (5 * day_of_year + 2) / 153;
-    day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
-    month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
-    year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+    return utf8.substr(0, cursor.offset());
 }
 
 } // namespace
@@ -81,18 +59,14 @@ std::string NoteGenerator::random_date() {
     constexpr long long day_count = 4018;
     const long long days = first_day + static_cast<long long>(below(day_count));
     const auto second_of_day = static_cast<int>(below(86400));
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    civil_from_days(days, year, month, day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, second_of_day / 3600,
-                  second_of_day / 60 % 60, second_of_day % 60);
-    return text;
+    const auto seconds = static_cast<std::time_t>(days * 86400 + second_of_day);
+    std::tm date{};
+    gmtime_r(&seconds, &date);
+    return format_timestamp(date);
 }
 
 std::string NoteGenerator::random_text() {
-    const std::size_t target = 1 + below(max_length);
+    const std::size_t target = 1 + below(text_rules::max_note_length);
     const bool multi_line = below(8) == 0;
     std::string text;
     std::size_t length = 0;
@@ -110,7 +84,7 @@ std::string NoteGenerator::random_text() {
             word += below(2) == 0 ? "," : ".";
         }
         const std::size_t separator = text.empty() ? 0 : 1;
-        const std::size_t word_length = code_points(word);
+        const std::size_t word_length = text_rules::length(word);
         if (length + separator + word_length > target) {
             if (text.empty()) {
                 text = first_code_points(word, target);

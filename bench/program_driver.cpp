@@ -1,7 +1,7 @@
 #include "program_driver.h"
 
-#include "answering_dialogs.h"
 #include "notebook_app.h"
+#include "scripted_dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ void ProgramDriver::prepare_start() {
 
 void ProgramDriver::start() {
     window_ = std::make_unique<QWidget>();
-    auto dialogs = std::make_unique<AnsweringDialogs>();
+    auto dialogs = std::make_unique<ScriptedDialogs>(ScriptedDialogs::Notices::Unexpected);
     dialogs_ = dialogs.get();
     app_ = std::make_unique<NotebookApp>(*window_, std::move(dialogs));
     search_field_ = control<QLineEdit>(*window_, "search_field");
@@ -82,7 +82,7 @@ void ProgramDriver::add() {
 }
 
 void ProgramDriver::prepare_edit(const QString& new_text) {
-    dialogs_->next_text = new_text;
+    dialogs_->text_answers.emplace_back(new_text);
     select_top_row();
 }
 
@@ -92,6 +92,7 @@ void ProgramDriver::edit() {
 }
 
 void ProgramDriver::prepare_delete() {
+    dialogs_->yes_no_answers.push_back(true);
     select_top_row();
 }
 
@@ -102,10 +103,6 @@ void ProgramDriver::remove() {
 
 int ProgramDriver::shown_rows() const {
     return tree_->model()->rowCount();
-}
-
-std::optional<QString> ProgramDriver::unexpected_dialog() const {
-    return dialogs_ != nullptr ? dialogs_->unexpected : std::nullopt;
 }
 
 void ProgramDriver::paint_list() {

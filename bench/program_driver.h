@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 
-class AnsweringDialogs;
 class NotebookApp;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeView;
 class QWidget;
+class ScriptedDialogs;
 
 // The program as a user meets it: the real NotebookApp in a shown window, driven through its
 // controls, so that every action runs the same handler, statement and list refill as a click or a
@@ -46,8 +46,6 @@ public:
     void settle();
 
     int shown_rows() const;
-    // Set when the program showed a warning or an error: the action did not do its work.
-    std::optional<QString> unexpected_dialog() const;
 
 private:
     void paint_list();
@@ -55,7 +53,7 @@ private:
 
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<NotebookApp> app_;
-    AnsweringDialogs* dialogs_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
     QLineEdit* search_field_ = nullptr;
     QPlainTextEdit* note_input_ = nullptr;
     QPushButton* add_button_ = nullptr;

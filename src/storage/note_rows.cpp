@@ -1,5 +1,6 @@
 #include "note_rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -12,7 +13,6 @@ constexpr std::size_t text_block_bytes = std::size_t{1} << 20;
 
 // Blocks given back by dropped rows on this thread, waiting for the next rows.
 thread_local std::vector<std::unique_ptr<char[]>> spare_text_blocks;
-thread_local std::vector<std::unique_ptr<NoteRows::Entry[]>> spare_entry_blocks;
 
 template <typename T> std::unique_ptr<T[]> take_block(std::vector<std::unique_ptr<T[]>>& spare, std::size_t count) {
     if (spare.empty()) {
@@ -45,6 +45,11 @@ std::uint32_t byte_count(std::string_view text) {
 
 } // namespace
 
+std::vector<std::unique_ptr<NoteRows::Entry[]>>& NoteRows::spare_entry_blocks() {
+    thread_local std::vector<std::unique_ptr<Entry[]>> spare;
+    return spare;
+}
+
 NoteRows::NoteRows(NoteRows&& other) noexcept
     : entry_blocks_(std::move(other.entry_blocks_)), text_blocks_(std::move(other.text_blocks_)),
       long_texts_(std::move(other.long_texts_)), size_(std::exchange(other.size_, 0)),
@@ -76,7 +81,7 @@ NoteRows::~NoteRows() {
 
 void NoteRows::give_back_blocks() noexcept {
     give_back(text_blocks_, spare_text_blocks);
-    give_back(entry_blocks_, spare_entry_blocks);
+    give_back(entry_blocks_, spare_entry_blocks());
     long_texts_.clear();
     size_ = 0;
     block_next_ = nullptr;
@@ -88,7 +93,7 @@ void NoteRows::append(std::int64_t id, std::string_view date, std::string_view n
     const std::uint32_t note_bytes = byte_count(note);
     if (size_ == entry_blocks_.size() * entries_per_block) {
         entry_blocks_.reserve(entry_blocks_.size() + 1);
-        entry_blocks_.push_back(take_block(spare_entry_blocks, entries_per_block));
+        entry_blocks_.push_back(take_block(spare_entry_blocks(), entries_per_block));
     }
     char* text = allocate_text(std::size_t{date_bytes} + note_bytes);
     if (date_bytes != 0) {
@@ -120,21 +125,22 @@ char* NoteRows::allocate_text(std::size_t bytes) {
     return text;
 }
 
-NoteRow NoteRows::at(std::size_t row) const {
+NoteRowView NoteRows::at(std::size_t row) const {
     if (row >= size()) {
         throw std::out_of_range("row " + std::to_string(row) + " of " + std::to_string(size()));
     }
     return (*this)[row];
 }
 
+std::vector<NoteRow> NoteRows::copy() const {
+    std::vector<NoteRow> rows;
+    rows.reserve(size());
+    for (const NoteRowView row : *this) {
+        rows.push_back(row.copy());
+    }
+    return rows;
+}
+
 bool operator==(const NoteRows& left, const NoteRows& right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t row = 0; row < left.size(); ++row) {
-        if (left.id(row) != right.id(row) || left.date(row) != right.date(row) || left.note(row) != right.note(row)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::equal(left, right);
 }

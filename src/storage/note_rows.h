@@ -2,11 +2,14 @@
 
 #include "note_row.h"
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <ranges>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The rows one reading statement returned, kept compactly: small entries and the texts packed into
@@ -17,29 +20,53 @@
 // spares the pages the system would otherwise hand out afresh, and clear, on every refill, which
 // costs more than copying the texts. The blocks kept this way never outgrow the largest list
 // dropped. Move-only; the texts never move once appended.
+// One row of NoteRows as views into its packed texts; the views live as long as those rows.
+struct NoteRowView {
+    std::int64_t id = 0;
+    std::string_view date;
+    std::string_view note;
+
+    // The row as values of its own, for a caller that keeps it past the rows it came from.
+    NoteRow copy() const { return {id, std::string(date), std::string(note)}; }
+
+    friend bool operator==(const NoteRowView&, const NoteRowView&) = default;
+    friend bool operator==(const NoteRowView& view, const NoteRow& row) {
+        return view.id == row.id && view.date == row.date && view.note == row.note;
+    }
+};
+
 class NoteRows {
 public:
-    class const_iterator {
+    // A random-access iterator over the rows' views, as over a std::span.
+    class iterator {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = NoteRow;
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::input_iterator_tag; // each row is a view made on access
+        using value_type = NoteRowView;
         using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = NoteRow;
 
-        const_iterator() = default;
-        const_iterator(const NoteRows* rows, std::size_t row) : rows_(rows), row_(row) {}
-        NoteRow operator*() const { return (*rows_)[row_]; }
-        const_iterator& operator++() {
-            ++row_;
+        iterator() = default;
+        iterator(const NoteRows* rows, std::size_t row) : rows_(rows), row_(row) {}
+
+        NoteRowView operator*() const { return (*rows_)[row_]; }
+        NoteRowView operator[](difference_type offset) const { return *(*this + offset); }
+        iterator& operator++() { return *this += 1; }
+        iterator operator++(int) { return std::exchange(*this, *this + 1); }
+        iterator& operator--() { return *this -= 1; }
+        iterator operator--(int) { return std::exchange(*this, *this - 1); }
+        iterator& operator+=(difference_type offset) {
+            row_ = static_cast<std::size_t>(static_cast<difference_type>(row_) + offset);
             return *this;
         }
-        const_iterator operator++(int) {
-            const_iterator before = *this;
-            ++row_;
-            return before;
+        iterator& operator-=(difference_type offset) { return *this += -offset; }
+        friend iterator operator+(iterator at, difference_type offset) { return at += offset; }
+        friend iterator operator+(difference_type offset, iterator at) { return at += offset; }
+        friend iterator operator-(iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(const iterator& left, const iterator& right) {
+            return static_cast<difference_type>(left.row_) - static_cast<difference_type>(right.row_);
         }
-        friend bool operator==(const const_iterator&, const const_iterator&) = default;
+        friend bool operator==(const iterator& left, const iterator& right) { return left.row_ == right.row_; }
+        friend auto operator<=>(const iterator& left, const iterator& right) { return left.row_ <=> right.row_; }
 
     private:
         const NoteRows* rows_ = nullptr;
@@ -66,26 +93,25 @@ public:
         return {found.text + found.date_bytes, found.note_bytes};
     }
 
-    // One row as a NoteRow of its own; at() throws std::out_of_range past the end.
-    NoteRow operator[](std::size_t row) const { return {id(row), std::string(date(row)), std::string(note(row))}; }
-    NoteRow at(std::size_t row) const;
+    // One row's views: unchecked, or checked with at(), which throws std::out_of_range past the end.
+    NoteRowView operator[](std::size_t row) const { return {id(row), date(row), note(row)}; }
+    NoteRowView at(std::size_t row) const;
 
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
 
-    // Every row as a NoteRow of its own, for callers that want plain values.
-    operator std::vector<NoteRow>() const { return {begin(), end()}; }
+    // Every row as values of its own, for a caller that keeps them past these rows.
+    std::vector<NoteRow> copy() const;
 
     friend bool operator==(const NoteRows& left, const NoteRows& right);
 
+private:
     struct Entry {
         std::int64_t id;
         const char* text; // the date's bytes, then the note's
         std::uint32_t date_bytes;
         std::uint32_t note_bytes;
     };
-
-private:
     static constexpr std::size_t entries_per_block = 32768;
 
     const Entry& entry(std::size_t row) const {
@@ -93,6 +119,8 @@ private:
     }
     char* allocate_text(std::size_t bytes);
     void give_back_blocks() noexcept;
+    // Blocks given back by dropped rows on this thread, waiting for the next rows.
+    static std::vector<std::unique_ptr<Entry[]>>& spare_entry_blocks();
 
     std::vector<std::unique_ptr<Entry[]>> entry_blocks_;
     std::vector<std::unique_ptr<char[]>> text_blocks_;
@@ -102,3 +130,5 @@ private:
     char* block_next_ = nullptr;
     std::size_t block_left_ = 0;
 };
+
+static_assert(std::ranges::random_access_range<NoteRows>);

@@ -16,7 +16,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void replace_rows(NoteRows rows);
-    NoteRow row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    NoteRow row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)).copy(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -7,6 +7,7 @@
 #include "home_directory.h"
 #include "local_time.h"
 #include "note_list_model.h"
+#include "note_text_rules.h"
 #include "qt_dialogs.h"
 #include "storage_error.h"
 #include "text_rules.h"
@@ -25,8 +26,6 @@
 namespace {
 
 const QString error_title = QStringLiteral("Ошибка");
-const QString empty_note_message = QStringLiteral("Заметка не может быть пустой!");
-const QString too_long_message = QStringLiteral("Заметка не может превышать 255 символов!");
 const QString edit_nothing_selected = QStringLiteral("Выберите заметку для редактирования!");
 const QString edit_title = QStringLiteral("Редактировать заметку");
 const QString edit_prompt = QStringLiteral("Введите новую заметку:");
@@ -130,7 +129,8 @@ void NotebookApp::build_controls() {
     note_input->setObjectName(QStringLiteral("note_input"));
     // The fields have no visible label, so a screen reader gets its name from here.
     note_input->setAccessibleName(QStringLiteral("Новая заметка"));
-    note_input->setAccessibleDescription(QStringLiteral("До 255 символов; Ctrl+Tab переходит к кнопкам"));
+    note_input->setAccessibleDescription(
+        QStringLiteral("До %1 символов; Ctrl+Tab переходит к кнопкам").arg(text_rules::max_note_length));
     const int text_height = note_input->fontMetrics().lineSpacing() * input_lines;
     const auto document_margin = static_cast<int>(note_input->document()->documentMargin());
     note_input->setFixedHeight(text_height + 2 * (note_input->frameWidth() + document_margin));
@@ -189,16 +189,11 @@ void NotebookApp::create_database() {
 }
 
 void NotebookApp::add_note() {
-    const std::string note = text_rules::trim(to_utf8(typed_text(*note_input)));
-    if (note.empty()) {
-        dialogs->warn(error_title, empty_note_message);
+    const std::optional<std::string> note = accepted_text(add_note_rule, to_utf8(typed_text(*note_input)));
+    if (!note) {
         return;
     }
-    if (text_rules::length(note) > text_rules::max_note_length) {
-        dialogs->warn(error_title, too_long_message);
-        return;
-    }
-    conn.insert(current_local_timestamp(), note);
+    conn.insert(current_local_timestamp(), *note);
     note_input->clear();
     load_notes();
 }
@@ -245,15 +240,11 @@ void NotebookApp::edit_selected_note() {
     if (!answer) {
         return;
     }
-    const std::string text = to_utf8(*answer);
-    if (text_rules::is_blank(text)) {
+    const std::optional<std::string> text = accepted_text(edit_note_rule, to_utf8(*answer));
+    if (!text) {
         return;
     }
-    if (text_rules::length(text) > text_rules::max_note_length) {
-        dialogs->warn(error_title, too_long_message);
-        return;
-    }
-    conn.update_text(selected->id, text);
+    conn.update_text(selected->id, *text);
     load_notes();
 }
 
@@ -272,6 +263,14 @@ void NotebookApp::delete_selected_note() {
     }
     conn.remove(selected->id);
     load_notes();
+}
+
+std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, const std::string& entered) {
+    CheckedNote checked = check_note_text(rule, entered);
+    if (checked.warning) {
+        dialogs->warn(error_title, *checked.warning);
+    }
+    return std::move(checked.text);
 }
 
 void NotebookApp::refill(NoteRows rows) {

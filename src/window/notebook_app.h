@@ -11,6 +11,7 @@
 #include <string_view>
 
 class NoteListModel;
+struct NoteTextRule;
 class QLineEdit;
 class QPlainTextEdit;
 class QTreeView;
@@ -42,6 +43,8 @@ public:
 
 private:
     void build_controls();
+    // The text to store under `rule`, or nothing after the rule's warning, if it has one.
+    std::optional<std::string> accepted_text(const NoteTextRule& rule, const std::string& entered);
     void refill(NoteRows rows);
     std::optional<NoteRow> selected_note() const;
 

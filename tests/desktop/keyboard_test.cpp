@@ -89,7 +89,7 @@ TEST_F(Keyboard, SpacePressesTheFocusedButton) {
     ASSERT_EQ(tree()->selectionModel()->selectedRows().size(), 1);
     const QString chosen = tree()->selectionModel()->selectedRows().front().siblingAtColumn(2).data().toString();
 
-    dialogs->text_answers.push_back(QStringLiteral("исправленная"));
+    dialogs->text_answers.emplace_back(QStringLiteral("исправленная"));
     button("edit_button")->setFocus();
     key(Qt::Key_Space);
     ASSERT_EQ(dialogs->shown.size(), 1U);

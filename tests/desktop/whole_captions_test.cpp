@@ -55,8 +55,8 @@ TEST_F(WholeCaptions, TheFieldsShowTheirTextAtFullHeight) {
     // Three whole lines of the note input are visible.
     EXPECT_GE(note_input()->viewport()->height(), 3 * note_input()->fontMetrics().lineSpacing());
     // The list's row shows its date whole in the date column.
-    const QModelIndex date = tree()->model()->index(0, 1);
-    EXPECT_GE(tree()->columnWidth(1), tree()->sizeHintForIndex(date).width());
+    const QModelIndex date = tree()->model()->index(0, NoteListModel::DateColumn);
+    EXPECT_GE(tree()->columnWidth(NoteListModel::DateColumn), tree()->sizeHintForIndex(date).width());
 }
 
 } // namespace

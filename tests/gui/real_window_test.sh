@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# The built program in a real X window: it creates its notebook, shows its window, takes a note typed
-# and added with the mouse, and ends with status 0 when its window is closed.
+# The built program in a real X window: it creates its notebook (readable by its owner only) and
+# shows its window, takes notes typed and added with the mouse, and ends with status 0 when its
+# window is closed. Afterwards a note's text is in the notebook and nowhere else: no temporary
+# file, no cache, no log, no settings file, no journal.
 # Usage: real_window_test.sh NOTEBOOK CLOSE_WINDOW SCREENSHOT_DIR
 notebook=$1 close_window=$2 screenshot_dir=$3
 source "$(dirname "$0")/xvfb_session.sh"
+
+export XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
+mkdir -p "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR"
+stamp="$work/started"
+touch "$stamp"
+secret="secret$RANDOM$RANDOM"
 
 start_xvfb
 start_program "$notebook"
@@ -15,14 +23,23 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 objects=$(query "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT GLOB 'notes_fts_*' ORDER BY name" | tr '\n' ',')
 [[ "$objects" == "table notes,trigger notes_delete,table notes_fts,trigger notes_insert,trigger notes_update,table sqlite_sequence," ]] ||
     fail "unexpected schema: $objects"
-mode=$(stat -c %a "$HOME/notebook.db")
-[[ "$mode" == "600" ]] || fail "notebook.db has mode $mode"
 
 add_note_by_typing "Купить молоко"
 sleep 0.3
-
 mkdir -p "$screenshot_dir"
 import -window "$window" "$screenshot_dir/window.png" || fail "could not take a screenshot"
 
+add_note_by_typing "$secret"
 close_and_expect_success
-echo "real window: schema created, note added by typing and clicking, screenshot in $screenshot_dir/window.png, exit status 0"
+
+mode=$(stat -c %a "$HOME/notebook.db")
+[[ "$mode" == "600" ]] || fail "notebook.db has mode $mode"
+[[ ! -e "$HOME/notebook.db-journal" ]] || fail "a journal was left behind"
+
+elsewhere=$(grep -rl --binary-files=text -- "$secret" "$work" | grep -v -x -- "$HOME/notebook.db" || true)
+[[ -z "$elsewhere" ]] || fail "the note's text is also in: $elsewhere"
+shared=$(find /tmp /var/tmp /dev/shm -xdev -type f -newer "$stamp" -not -path "$work/*" -readable 2>/dev/null |
+    xargs -r grep -l --binary-files=text -- "$secret" 2>/dev/null || true)
+[[ -z "$shared" ]] || fail "the note's text is in shared folders: $shared"
+echo "real window: schema created, notes added by typing and clicking, screenshot in $screenshot_dir/window.png," \
+    "exit status 0; the note is only in notebook.db (mode 600), no journal left"

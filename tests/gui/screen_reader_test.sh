@@ -32,16 +32,9 @@ done
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
     fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
 
-# Every step execs the next, so $program_pid is the program's own. Under LANG=C, Qt writes the legacy
-# WM_NAME in a mangled form that xdotool cannot match, so the window is found by its process and
-# its title is read from _NET_WM_NAME, the one desktops show.
-env LANG=C LC_ALL=C LANGUAGE= QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
-    "$hide_translations" "$translations" "$notebook" >"$work/stdout" 2>"$work/stderr" &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1) ||
-    fail "the window did not appear"
-title=$(xprop -id "$window" _NET_WM_NAME)
-[[ "$title" == '_NET_WM_NAME(UTF8_STRING) = "Записная книжка"' ]] || fail "the window's title reads: $title"
+# Every step execs the next, so the process started is the program's own.
+start_program env LANG=C LC_ALL=C LANGUAGE= QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    "$hide_translations" "$translations" "$notebook"
 if [[ -s "$work/stdout" ]]; then cat "$work/stdout"; fi
 
 # Another Python may come first on PATH; pyatspi is the system's.

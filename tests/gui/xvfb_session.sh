@@ -32,12 +32,18 @@ start_xvfb() {
     export DISPLAY=":$(cat "$work/display")"
 }
 
-# Starts the program and waits for its window; sets $window.
+# Starts the program (a command that ends by exec-ing it, such as `env ... notebook`, is fine: the
+# process must become the program) and waits for its window; sets $window and checks its title.
+# The window is found by its process: under LANG=C, Qt writes the legacy WM_NAME in a mangled form
+# that a search by name cannot match, so the title is read from _NET_WM_NAME, the one desktops show.
 start_program() {
-    QT_QPA_PLATFORM=xcb "$@" 2>"$work/stderr" &
+    QT_QPA_PLATFORM=xcb "$@" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Записная книжка$' | head -n 1) ||
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" | head -n 1) ||
         fail "the window did not appear"
+    local title
+    title=$(xprop -id "$window" _NET_WM_NAME)
+    [[ "$title" == '_NET_WM_NAME(UTF8_STRING) = "Записная книжка"' ]] || fail "the window's title reads: $title"
 }
 
 # Closes the window as a window manager would and checks that the program ends with status 0.
@@ -57,11 +63,12 @@ type_text() {
     local text=$1 spare
     mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }')
     local -A mapped=()
-    local i=0 ch
+    local i=0 ch code keysym
     while IFS= read -r -n1 ch; do
         [[ -z "$ch" || -n "${mapped[$ch]:-}" ]] && continue
-        [[ "$ch" =~ [[:ascii:]] ]] && continue
-        printf -v keysym 'U%04X' "'$ch"
+        printf -v code '%d' "'$ch"
+        ((code < 128)) && continue # the keymap has every ASCII character already
+        printf -v keysym 'U%04X' "$code"
         xmodmap -e "keycode ${spare[$i]} = $keysym $keysym"
         mapped[$ch]=1
         i=$((i + 1))
@@ -73,17 +80,17 @@ type_text() {
 query() { sqlite3 -batch "$HOME/notebook.db" "$1"; }
 
 # As a user would: clicks into the note input, types the note, clicks «Добавить заметку», and waits
-# until the note is the only one in the file.
+# until the note is the newest in the file.
 add_note_by_typing() {
-    local text=$1
+    local text=$1 newest='SELECT note FROM notes ORDER BY id DESC LIMIT 1'
     xdotool mousemove --window "$window" 200 30 click 1
     sleep 0.3
     type_text "$text"
     sleep 0.3
     xdotool mousemove --window "$window" 40 77 click 1
     for _ in $(seq 50); do
-        [[ "$(query 'SELECT note FROM notes')" == "$text" ]] && return 0
+        [[ "$(query "$newest")" == "$text" ]] && return 0
         sleep 0.1
     done
-    fail "the typed note is not in the file: '$(query 'SELECT note FROM notes')'"
+    fail "the typed note is not in the file: '$(query "$newest")'"
 }

@@ -1,8 +1,8 @@
 // Adds notes through a real notebook window, as a user pressing «Добавить заметку» would.
 // Usage: add_notes_driver COUNT PREFIX
 // Each note is "PREFIX N". Any dialog is a failure: it is printed and the driver exits with 3.
-#include "dialogs.h"
 #include "notebook_app.h"
+#include "scripted_dialogs.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -10,30 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-
-namespace {
-
-class NoDialogs final : public Dialogs {
-public:
-    void warn(const QString& title, const QString& message) override { fail(title, message); }
-    void show_error(const QString& title, const QString& message) override { fail(title, message); }
-    bool ask_yes_no(const QString& title, const QString& question) override {
-        fail(title, question);
-        return false;
-    }
-    std::optional<QString> ask_text(const QString& title, const QString& prompt, const QString&) override {
-        fail(title, prompt);
-        return std::nullopt;
-    }
-
-private:
-    [[noreturn]] static void fail(const QString& title, const QString& message) {
-        std::fprintf(stderr, "unexpected dialog: %s: %s\n", qPrintable(title), qPrintable(message));
-        std::exit(3);
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {
@@ -46,7 +22,7 @@ int main(int argc, char* argv[]) {
     const QString prefix = QString::fromLocal8Bit(argv[2]);
     try {
         QWidget window;
-        NotebookApp notebook(window, std::make_unique<NoDialogs>());
+        NotebookApp notebook(window, std::make_unique<ScriptedDialogs>(ScriptedDialogs::Notices::Unexpected));
         auto* input = window.findChild<QPlainTextEdit*>("note_input");
         auto* add = window.findChild<QPushButton*>("add_button");
         for (int i = 0; i < count; ++i) {

@@ -1,8 +1,9 @@
 // Two programs on one notebook file: another process's write lock, and two copies adding at once.
+#include "failure_report.h"
+#include "notebook_database.h"
 #include "program_process.h"
 #include "temp_home.h"
 
-#include <QProcess>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,51 +13,33 @@
 
 namespace {
 
-using std::chrono::steady_clock;
-
-// A desktop session's environment: its own home and runtime folder.
-QProcessEnvironment environment_with_home(const TempHome& home) {
-    const std::filesystem::path runtime = home.path() / "runtime";
-    std::filesystem::create_directory(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    return desktop_session_environment(home.path(), runtime);
-}
-
 // Another program, the sqlite3 shell, takes the write lock and keeps it for `seconds`.
 class LockHolder {
 public:
-    LockHolder(const TempHome& home, int seconds) {
-        process_.setProgram("sqlite3");
-        process_.setArguments({QString::fromStdString(home.notebook().string())});
-        process_.start();
-        process_.waitForStarted();
-        process_.write(
+    LockHolder(const TempHome& home, int seconds)
+        : shell_(Launch("sqlite3", {QString::fromStdString(home.notebook().string())})
+                     .with_time_limit(std::chrono::seconds(seconds + 20))) {
+        shell_.send_input(
             QStringLiteral("BEGIN IMMEDIATE;\nSELECT 'locked';\n.shell sleep %1\nCOMMIT;\n").arg(seconds).toUtf8());
-        process_.closeWriteChannel();
-        process_.waitForReadyRead(5000); // "locked": the lock is held from here on
+        // "locked": the lock is held from here on.
+        shell_.wait_for_output("locked", std::chrono::seconds(5));
     }
-    ~LockHolder() { process_.waitForFinished(20000); }
+    ~LockHolder() { shell_.finish(); }
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
 
 private:
-    QProcess process_;
+    ProgramProcess shell_;
 };
 
-struct DriverRun {
-    int exit_code;
-    QString errors;
-    double seconds;
-};
+Launch add_notes_driver(const TempHome& home, int count, const QString& prefix, std::chrono::seconds limit) {
+    return Launch(QStringLiteral(ADD_NOTES_DRIVER), {QString::number(count), prefix})
+        .in_home(home.path())
+        .with_time_limit(limit);
+}
 
-DriverRun add_notes(const TempHome& home, int count, const QString& prefix) {
-    QProcess driver;
-    driver.setProcessEnvironment(environment_with_home(home));
-    const auto started = steady_clock::now();
-    driver.start(QStringLiteral(ADD_NOTES_DRIVER), {QString::number(count), prefix});
-    EXPECT_TRUE(driver.waitForFinished(60000));
-    const std::chrono::duration<double> took = steady_clock::now() - started;
-    return {driver.exitCode(), QString::fromUtf8(driver.readAllStandardError()), took.count()};
+Finished add_notes(const TempHome& home, int count, const QString& prefix) {
+    return run_program(add_notes_driver(home, count, prefix, std::chrono::seconds(60)));
 }
 
 std::vector<std::string> stored_notes(const TempHome& home) {
@@ -84,40 +67,38 @@ protected:
 
 TEST_F(SharedFile, AnAddWaitsForAShortLockThenSucceeds) {
     LockHolder lock(home, 2);
-    const DriverRun run = add_notes(home, 1, "after a short lock");
+    const Finished run = add_notes(home, 1, "after a short lock");
     EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
-    EXPECT_GT(run.seconds, 1.0) << "the add should have waited for the lock";
+    EXPECT_GT(run.took.count(), 1.0) << "the add should have waited for the lock";
     EXPECT_EQ(stored_notes(home), (std::vector<std::string>{"first 0", "after a short lock 0"}));
 }
 
 TEST_F(SharedFile, AnAddGivesUpOnALongLockAndTheNextOneWorks) {
     {
-        LockHolder lock(home, 7);
-        const DriverRun run = add_notes(home, 1, "during a long lock");
+        // Held two seconds past the program's busy timeout.
+        LockHolder lock(home, busy_timeout_ms / 1000 + 2);
+        const Finished run = add_notes(home, 1, "during a long lock");
         EXPECT_EQ(run.exit_code, 1) << "the driver sees the input keep its text";
         const QStringList lines = run.errors.trimmed().split('\n');
         ASSERT_EQ(lines.size(), 2) << run.errors.toStdString();
-        EXPECT_TRUE(lines[0].startsWith("notebook: add_note failed: database is locked")) << lines[0].toStdString();
+        EXPECT_TRUE(reports_failure(lines[0].toStdString(), "add_note", SQLITE_BUSY));
         EXPECT_EQ(lines[1], "note 0 was not added");
-        EXPECT_GT(run.seconds, 4.5);
+        EXPECT_GT(run.took.count(), 0.9 * busy_timeout_ms / 1000.0) << "the add gave up before its busy timeout";
     }
-    const DriverRun after = add_notes(home, 1, "after the lock");
+    const Finished after = add_notes(home, 1, "after the lock");
     EXPECT_EQ(after.exit_code, 0) << after.errors.toStdString();
     EXPECT_EQ(stored_notes(home), (std::vector<std::string>{"first 0", "after the lock 0"}));
 }
 
 TEST_F(SharedFile, TwoCopiesAddingAtOnceLoseNothing) {
     constexpr int per_copy = 150;
-    QProcess first;
-    QProcess second;
-    for (auto [driver, prefix] : {std::pair{&first, "A"}, std::pair{&second, "B"}}) {
-        driver->setProcessEnvironment(environment_with_home(home));
-        driver->start(QStringLiteral(ADD_NOTES_DRIVER), {QString::number(per_copy), prefix});
-    }
-    for (QProcess* driver : {&first, &second}) {
-        ASSERT_TRUE(driver->waitForFinished(120000));
-        EXPECT_EQ(driver->exitCode(), 0) << driver->readAllStandardError().toStdString();
+    ProgramProcess first(add_notes_driver(home, per_copy, "A", std::chrono::seconds(120)));
+    ProgramProcess second(add_notes_driver(home, per_copy, "B", std::chrono::seconds(120)));
+    for (ProgramProcess* driver : {&first, &second}) {
+        const Finished run = driver->finish();
+        ASSERT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
     }
     const std::vector<std::string> notes = stored_notes(home);
     const std::set<std::string> distinct(notes.begin(), notes.end());

@@ -3,8 +3,7 @@
 #include "program_process.h"
 #include "temp_home.h"
 
-#include <QProcess>
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,19 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exit_code = 0;
-    QStringList error_lines;
-};
-
 // Runs the program in a desktop session whose home is `home`, as an ordinary user.
-Outcome run_notebook(const fs::path& home, const fs::path& runtime_dir) {
-    QProcess process;
-    process.setProcessEnvironment(desktop_session_environment(home, runtime_dir));
-    start_as_ordinary_user(process, QStringLiteral(NOTEBOOK_BINARY), {});
-    EXPECT_TRUE(process.waitForFinished(20000));
-    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
-    return {process.exitCode(), errors.isEmpty() ? QStringList{} : errors.split('\n')};
+Finished run_notebook(const fs::path& home, const fs::path& runtime_dir) {
+    return run_program(Launch(QStringLiteral(NOTEBOOK_BINARY))
+                           .in_home(home)
+                           .with_runtime_dir(runtime_dir)
+                           .as_ordinary_user()
+                           .with_time_limit(std::chrono::seconds(20)));
 }
 
 std::string contents(const fs::path& file) {
@@ -49,11 +42,13 @@ protected:
     void TearDown() override { fs::remove_all(runtime_dir); }
 
     void expect_refused(const char* what) {
-        const Outcome outcome = run_notebook(home.path(), runtime_dir);
+        const Finished outcome = run_notebook(home.path(), runtime_dir);
+        EXPECT_TRUE(outcome.exited) << what << ": ended by a signal or the time limit";
         EXPECT_NE(outcome.exit_code, 0) << what;
-        ASSERT_EQ(outcome.error_lines.size(), 1) << what << ": " << outcome.error_lines.join("|").toStdString();
-        EXPECT_TRUE(outcome.error_lines[0].startsWith("notebook: ")) << outcome.error_lines[0].toStdString();
-        EXPECT_TRUE(outcome.error_lines[0].contains("notebook.db")) << outcome.error_lines[0].toStdString();
+        const QStringList lines = outcome.error_lines();
+        ASSERT_EQ(lines.size(), 1) << what << ": " << lines.join("|").toStdString();
+        EXPECT_TRUE(lines[0].startsWith("notebook: ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains("notebook.db")) << lines[0].toStdString();
     }
     TempHome home;
     fs::path runtime_dir = fs::temp_directory_path() / ("notebook-runtime-" + std::to_string(getpid()));
@@ -83,12 +78,12 @@ TEST_F(StartFailure, NotebookOfRandomBytesStaysUntouched) {
 
 TEST_F(StartFailure, TruncatedNotebookStaysUntouched) {
     // A real notebook of a few hundred notes, cut to half its length as a failed copy would leave it.
-    const std::string create = "sqlite3 " + home.notebook().string() +
-                               " \"CREATE TABLE notes ( id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
-                               "note TEXT NOT NULL ); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                               "WHERE i < 400) INSERT INTO notes (date, note) SELECT '2024-01-01 10:00:00', "
-                               "printf('%0200d', i) FROM n;\"";
-    ASSERT_EQ(std::system(create.c_str()), 0);
+    const QString create = "CREATE TABLE notes ( id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+                           "note TEXT NOT NULL ); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 400) INSERT INTO notes (date, note) SELECT '2024-01-01 10:00:00', "
+                           "printf('%0200d', i) FROM n;";
+    const Finished made = run_program(Launch("sqlite3", {QString::fromStdString(home.notebook().string()), create}));
+    ASSERT_TRUE(made.exited && made.exit_code == 0) << made.errors.toStdString();
     fs::resize_file(home.notebook(), fs::file_size(home.notebook()) / 2);
     fs::permissions(home.notebook(), fs::perms(0666));
     const std::string before = contents(home.notebook());
@@ -98,11 +93,12 @@ TEST_F(StartFailure, TruncatedNotebookStaysUntouched) {
 
 TEST_F(StartFailure, MissingHomeDirectory) {
     const fs::path missing = home.path() / "gone";
-    const Outcome outcome = run_notebook(missing, runtime_dir);
+    const Finished outcome = run_notebook(missing, runtime_dir);
     EXPECT_NE(outcome.exit_code, 0);
-    ASSERT_EQ(outcome.error_lines.size(), 1) << outcome.error_lines.join("|").toStdString();
-    EXPECT_TRUE(outcome.error_lines[0].startsWith("notebook: cannot open " + QString::fromStdString(missing.string())))
-        << outcome.error_lines[0].toStdString();
+    const QStringList lines = outcome.error_lines();
+    ASSERT_EQ(lines.size(), 1) << lines.join("|").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("notebook: cannot open " + QString::fromStdString(missing.string())))
+        << lines[0].toStdString();
     EXPECT_FALSE(fs::exists(missing));
 }
 

@@ -2,25 +2,21 @@
 // After every kill the file must be sound (the engine's and the full-text index's own checks) and
 // must hold every write whose handler had returned; the one write in flight is either wholly there
 // or wholly absent.
+#include "program_process.h"
 #include "temp_home.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <poll.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -29,69 +25,26 @@ using Notes = std::map<std::int64_t, std::string>;
 struct DriverRun {
     std::string output;
     bool alive_when_killed = false;
-    int status = 0;
+    Finished finished;
 };
-
-// Reads what the driver writes until `marker` has arrived or `deadline` has passed.
-void read_until(int fd, std::string& output, std::string_view marker, std::chrono::steady_clock::time_point deadline) {
-    while (output.find(marker) == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd readable{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-            return;
-        }
-        char buffer[4096];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            return;
-        }
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-}
 
 // Starts the driver on the notebook in `home` and kills it `delay` after it has opened the
 // notebook (or, with `during_start`, `delay` after it was started); returns all it wrote.
 DriverRun run_and_kill(const std::filesystem::path& home, unsigned seed, std::chrono::milliseconds delay,
                        bool during_start) {
-    int out[2];
-    if (pipe(out) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const std::string seed_text = std::to_string(seed);
-        execl(NOTEBOOK_DRIVER, NOTEBOOK_DRIVER, "stream", seed_text.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    DriverRun run;
+    ProgramProcess driver(Launch(QStringLiteral(NOTEBOOK_DRIVER), {"stream", QString::number(seed)})
+                              .in_home(home)
+                              .with_time_limit(std::chrono::seconds(30)));
     if (!during_start) {
         // However slow the machine is today, the kill lands among the writes, not before them.
-        read_until(out[0], run.output, "ready", std::chrono::steady_clock::now() + std::chrono::seconds(20));
+        driver.wait_for_output("ready", std::chrono::seconds(20));
     }
     std::this_thread::sleep_for(delay);
-    run.alive_when_killed = waitpid(pid, &run.status, WNOHANG) == 0;
-    if (run.alive_when_killed) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &run.status, 0);
-    }
-    char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno != EINTR) {
-            break;
-        }
-        if (got > 0) {
-            run.output.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    close(out[0]);
+    DriverRun run;
+    run.alive_when_killed = driver.running();
+    driver.kill();
+    run.finished = driver.finish();
+    run.output = run.finished.output.toStdString();
     return run;
 }
 
@@ -171,8 +124,6 @@ TEST(CrashSafety, EveryFinishedWriteSurvivesSigkill) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     TempHome home;
-    std::filesystem::create_directory(home.path() / "runtime");
-    std::filesystem::permissions(home.path() / "runtime", std::filesystem::perms::owner_all);
 
     Notes expected;
     std::int64_t highest_id = 0;
@@ -185,8 +136,8 @@ TEST(CrashSafety, EveryFinishedWriteSurvivesSigkill) {
         const bool during_start = random() % 10 == 0;
         const auto delay = std::chrono::milliseconds(random() % (during_start ? 250 : 150));
         const DriverRun run = run_and_kill(home.path(), seed + static_cast<unsigned>(k), delay, during_start);
-        ASSERT_TRUE(run.alive_when_killed) << "the driver ended on its own, status " << run.status << "\n"
-                                           << run.output;
+        ASSERT_TRUE(run.alive_when_killed) << "the driver ended on its own, status " << run.finished.exit_code << "\n"
+                                           << run.output << run.finished.errors.toStdString();
 
         std::optional<Write> pending;
         for (const auto& [done, write] : parse(run.output)) {

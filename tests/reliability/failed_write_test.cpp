@@ -5,7 +5,6 @@
 #include "program_process.h"
 #include "temp_home.h"
 
-#include <QProcess>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -27,30 +26,21 @@ std::string contents(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct Outcome {
-    int exit_code = -1;
-    QStringList output_lines;
-    QStringList error_lines;
-};
-
 // Runs one action of the driver on the notebook in `home`; as root and with `as_nobody`, as "nobody",
 // so that file permissions apply to it as to any user.
-Outcome run_driver(const fs::path& home, const fs::path& runtime_dir, const char* action, bool as_nobody) {
-    QProcess process;
-    process.setProcessEnvironment(desktop_session_environment(home, runtime_dir));
-    const QStringList arguments = {"once", action};
+Finished run_driver(const fs::path& home, const fs::path& runtime_dir, const char* action, bool as_nobody) {
+    Launch driver(QStringLiteral(NOTEBOOK_DRIVER), {"once", action});
+    driver.in_home(home).with_runtime_dir(runtime_dir);
     if (as_nobody) {
-        start_as_ordinary_user(process, QStringLiteral(NOTEBOOK_DRIVER), arguments);
-    } else {
-        process.start(QStringLiteral(NOTEBOOK_DRIVER), arguments);
+        driver.as_ordinary_user();
     }
-    EXPECT_TRUE(process.waitForFinished(30000));
-    auto lines = [](const QByteArray& bytes) {
-        const QString text = QString::fromUtf8(bytes).trimmed();
-        return text.isEmpty() ? QStringList{} : text.split('\n');
-    };
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            lines(process.readAllStandardOutput()), lines(process.readAllStandardError())};
+    return run_program(driver);
+}
+
+// Runs a system tool as root; true when it succeeded.
+bool run_tool(const QString& program, const QStringList& arguments) {
+    const Finished run = run_program(Launch(program, arguments));
+    return run.exited && run.exit_code == 0;
 }
 
 void store_three_notes(const fs::path& file) {
@@ -74,26 +64,54 @@ void fill_up(const fs::path& folder, int free_pages) {
     }
     EXPECT_EQ(errno, ENOSPC);
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - free_pages * 4096)), 0);
+    ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - free_pages * off_t{4096})), 0);
     ::close(fd);
 }
 
 enum class Fault { ReadOnlyFile, ReadOnlyFolder, DiskFull };
 
-struct Case {
+// Where the write fails: the fault, and on the full disk how many pages are left free.
+struct Setting {
     Fault fault;
-    const char* action;
-    const char* handler;
-    int free_pages = 0; // on the full disk
+    int free_pages = 0;
 };
 
+// What the user did: the driver's action and the handler that reports the failure.
+struct Action {
+    const char* action;
+    const char* handler;
+};
+
+struct Case {
+    Setting setting;
+    Action action;
+};
+
+// Every action in every setting.
+std::vector<Case> all_cases() {
+    const Setting settings[] = {{Fault::ReadOnlyFile},
+                                {Fault::ReadOnlyFolder},
+                                {Fault::DiskFull, 0},
+                                {Fault::DiskFull, 2},
+                                {Fault::DiskFull, 4}};
+    const Action actions[] = {{"add", "add_note"}, {"edit", "edit_selected_note"}, {"delete", "delete_selected_note"}};
+    std::vector<Case> cases;
+    for (const Setting& setting : settings) {
+        for (const Action& action : actions) {
+            cases.push_back({setting, action});
+        }
+    }
+    return cases;
+}
+
 std::string case_name(const testing::TestParamInfo<Case>& info) {
-    const char* fault = info.param.fault == Fault::ReadOnlyFile     ? "ReadOnlyFile"
-                        : info.param.fault == Fault::ReadOnlyFolder ? "ReadOnlyFolder"
-                                                                    : "DiskFull";
-    std::string name = std::string(fault) + "_" + info.param.action;
-    if (info.param.fault == Fault::DiskFull) {
-        name += "_" + std::to_string(info.param.free_pages) + "_pages_free";
+    const Setting& setting = info.param.setting;
+    const char* fault = setting.fault == Fault::ReadOnlyFile     ? "ReadOnlyFile"
+                        : setting.fault == Fault::ReadOnlyFolder ? "ReadOnlyFolder"
+                                                                 : "DiskFull";
+    std::string name = std::string(fault) + "_" + info.param.action.action;
+    if (setting.fault == Fault::DiskFull) {
+        name += "_" + std::to_string(setting.free_pages) + "_pages_free";
     }
     return name;
 }
@@ -107,27 +125,28 @@ protected:
     }
     void TearDown() override {
         if (mounted) {
-            EXPECT_EQ(std::system(("umount " + notebook_home.string()).c_str()), 0);
+            EXPECT_TRUE(run_tool("umount", {QString::fromStdString(notebook_home.string())}));
         }
         fs::remove_all(runtime_dir);
     }
 
     // Prepares the notebook in the fault's setting; returns false with a reason when it cannot be made.
     std::string prepare(const Case& c) {
-        const Fault fault = c.fault;
+        const Fault fault = c.setting.fault;
         if (fault == Fault::DiskFull) {
             if (geteuid() != 0) {
                 return "mounting a small file system needs root";
             }
             notebook_home = home.path() / "small-disk";
             fs::create_directory(notebook_home);
-            const std::string mount = "mount -t tmpfs -o size=256k,mode=0755 tmpfs " + notebook_home.string();
-            if (std::system(mount.c_str()) != 0) {
-                return "cannot mount a tmpfs here: " + mount;
+            const QStringList mount = {
+                "-t", "tmpfs", "-o", "size=256k,mode=0755", "tmpfs", QString::fromStdString(notebook_home.string())};
+            if (!run_tool("mount", mount)) {
+                return "cannot mount a tmpfs here: mount " + mount.join(' ').toStdString();
             }
             mounted = true;
             store_three_notes(notebook_home / "notebook.db");
-            fill_up(notebook_home, c.free_pages);
+            fill_up(notebook_home, c.setting.free_pages);
             return {};
         }
         if (geteuid() != 0) {
@@ -164,35 +183,24 @@ TEST_P(FailedWrite, LeavesTheFileAsItWasAndTheProgramRunning) {
     const fs::path file = notebook_home / "notebook.db";
     const std::string before = contents(file);
 
-    const Outcome outcome = run_driver(notebook_home, runtime_dir, c.action, c.fault != Fault::DiskFull);
+    const Finished outcome =
+        run_driver(notebook_home, runtime_dir, c.action.action, c.setting.fault != Fault::DiskFull);
+    const QStringList error_lines = outcome.error_lines();
 
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.error_lines.join("|").toStdString();
+    EXPECT_EQ(outcome.exit_code, 0) << error_lines.join("|").toStdString();
     EXPECT_TRUE(contents(file) == before) << "the failed write changed the file";
     EXPECT_FALSE(fs::exists(notebook_home / "notebook.db-journal")) << "a journal was left behind";
-    ASSERT_EQ(outcome.error_lines.size(), 1) << outcome.error_lines.join("|").toStdString();
-    const QString line = outcome.error_lines[0];
-    EXPECT_TRUE(line.startsWith(QStringLiteral("notebook: %1 failed: ").arg(c.handler))) << line.toStdString();
+    ASSERT_EQ(error_lines.size(), 1) << error_lines.join("|").toStdString();
+    const QString& line = error_lines[0];
+    EXPECT_TRUE(line.startsWith(QStringLiteral("notebook: %1 failed: ").arg(c.action.handler))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("SQLite code"))) << "no engine code: " << line.toStdString();
     const QStringList expected_output =
-        std::string(c.action) == "add" ? QStringList{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
-                                       : QStringList{"before 3", "after 3"};
-    EXPECT_EQ(outcome.output_lines, expected_output) << "the program stopped or lost its input";
+        std::string(c.action.action) == "add"
+            ? QStringList{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
+            : QStringList{"before 3", "after 3"};
+    EXPECT_EQ(outcome.output_lines(), expected_output) << "the program stopped or lost its input";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FailedWrite,
-    testing::Values(Case{Fault::ReadOnlyFile, "add", "add_note"},
-                    Case{Fault::ReadOnlyFile, "edit", "edit_selected_note"},
-                    Case{Fault::ReadOnlyFile, "delete", "delete_selected_note"},
-                    Case{Fault::ReadOnlyFolder, "add", "add_note"},
-                    Case{Fault::ReadOnlyFolder, "edit", "edit_selected_note"},
-                    Case{Fault::ReadOnlyFolder, "delete", "delete_selected_note"},
-                    Case{Fault::DiskFull, "add", "add_note", 0}, Case{Fault::DiskFull, "edit", "edit_selected_note", 0},
-                    Case{Fault::DiskFull, "delete", "delete_selected_note", 0},
-                    Case{Fault::DiskFull, "add", "add_note", 2}, Case{Fault::DiskFull, "edit", "edit_selected_note", 2},
-                    Case{Fault::DiskFull, "delete", "delete_selected_note", 2},
-                    Case{Fault::DiskFull, "add", "add_note", 4}, Case{Fault::DiskFull, "edit", "edit_selected_note", 4},
-                    Case{Fault::DiskFull, "delete", "delete_selected_note", 4}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Faults, FailedWrite, testing::ValuesIn(all_cases()), case_name);
 
 } // namespace

@@ -132,7 +132,7 @@ protected:
         for (const QModelIndex& index : rows) {
             top = std::min(top, index.row());
         }
-        return tree()->model()->index(top, 0).data().toString().toLongLong();
+        return tree()->model()->index(top, NoteListModel::IdColumn).data().toString().toLongLong();
     }
 
     void do_add() {

@@ -6,8 +6,9 @@
 //                                   reported ("add <id> <text>") after the handler has returned.
 //   notebook_driver once <action>   one add, edit or delete through its button, then a fresh read
 //                                   of the list; prints how many rows the list showed before and after.
-#include "dialogs.h"
+#include "note_list_model.h"
 #include "notebook_app.h"
+#include "scripted_dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -24,28 +25,11 @@
 
 namespace {
 
-// Answers every question with yes and every prompt with the text set before the action.
-class AnsweringDialogs final : public Dialogs {
-public:
-    explicit AnsweringDialogs(QString* next_text) : next_text_(next_text) {}
-    void warn(const QString& title, const QString& message) override { unexpected(title, message); }
-    void show_error(const QString& title, const QString& message) override { unexpected(title, message); }
-    bool ask_yes_no(const QString&, const QString&) override { return true; }
-    std::optional<QString> ask_text(const QString&, const QString&, const QString&) override { return *next_text_; }
-
-private:
-    static void unexpected(const QString& title, const QString& message) {
-        std::fprintf(stderr, "driver: unexpected dialog %s: %s\n", title.toStdString().c_str(),
-                     message.toStdString().c_str());
-        std::fflush(stderr);
-    }
-    QString* next_text_;
-};
-
 struct Window {
-    QString next_text;
+    // Any warning or error ends the driver: every action it takes is one the program must do.
+    ScriptedDialogs* dialogs = new ScriptedDialogs(ScriptedDialogs::Notices::Unexpected);
     QWidget window;
-    NotebookApp app{window, std::make_unique<AnsweringDialogs>(&next_text)};
+    NotebookApp app{window, std::unique_ptr<Dialogs>(dialogs)};
 
     template <typename T> T* control(const char* name) {
         T* widget = window.findChild<T*>(QString::fromLatin1(name));
@@ -57,9 +41,11 @@ struct Window {
     }
     QTreeView* tree() { return control<QTreeView>("tree"); }
     int row_count() { return tree()->model()->rowCount(); }
-    long long id_at(int row) { return tree()->model()->index(row, 0).data().toString().toLongLong(); }
+    long long id_at(int row) {
+        return tree()->model()->index(row, NoteListModel::IdColumn).data().toString().toLongLong();
+    }
     void select(int row) {
-        tree()->selectionModel()->select(tree()->model()->index(row, 0),
+        tree()->selectionModel()->select(tree()->model()->index(row, NoteListModel::IdColumn),
                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     long long highest_id() {
@@ -98,14 +84,15 @@ int stream(unsigned seed) {
             const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
             const std::string id = std::to_string(w.id_at(row));
             w.select(row);
-            w.next_text = QString::fromStdString(text);
-            say("will edit " + id + " " + text);
+            w.dialogs->text_answers.emplace_back(QString::fromStdString(text));
+            say(std::string("will edit ").append(id).append(" ").append(text));
             w.app.edit_selected_note();
-            say("edit " + id + " " + text);
+            say(std::string("edit ").append(id).append(" ").append(text));
         } else {
             const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
             const std::string id = std::to_string(w.id_at(row));
             w.select(row);
+            w.dialogs->yes_no_answers.push_back(true);
             say("will delete " + id);
             w.app.delete_selected_note();
             say("delete " + id);
@@ -122,7 +109,8 @@ int once(const std::string& action) {
         say("input " + w.control<QPlainTextEdit>("note_input")->toPlainText().toStdString());
     } else {
         w.select(0);
-        w.next_text = QStringLiteral("исправленный текст");
+        w.dialogs->text_answers.emplace_back(QStringLiteral("исправленный текст"));
+        w.dialogs->yes_no_answers.push_back(true);
         w.control<QPushButton>(action == "edit" ? "edit_button" : "delete_button")->click();
     }
     // The program goes on: a fresh read of the whole list through the clear button.

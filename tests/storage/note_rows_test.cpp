@@ -42,7 +42,7 @@ TEST(NoteRows, GivesBackEveryValueExactlyAsAppended) {
         ASSERT_EQ(packed_rows.date(row), rows[row].date);
         ASSERT_EQ(packed_rows.note(row), rows[row].note);
     }
-    EXPECT_EQ(static_cast<std::vector<NoteRow>>(packed_rows), rows);
+    EXPECT_EQ(packed_rows.copy(), rows);
 }
 
 TEST(NoteRows, TextsStayInPlaceWhileRowsAreAdded) {
@@ -69,15 +69,15 @@ TEST(NoteRows, RowsReadAfterOthersWereDroppedOrReplacedKeepTheirOwnTexts) {
 
     shown = packed(first); // the list's refill: the old rows go, their blocks wait for the next ones
     NoteRows next = packed(second);
-    EXPECT_EQ(static_cast<std::vector<NoteRow>>(shown), first);
-    EXPECT_EQ(static_cast<std::vector<NoteRow>>(next), second);
-    EXPECT_EQ(static_cast<std::vector<NoteRow>>(kept), first);
+    EXPECT_EQ(shown.copy(), first);
+    EXPECT_EQ(next.copy(), second);
+    EXPECT_EQ(kept.copy(), first);
 
     NoteRows moved = std::move(next);
     EXPECT_TRUE(next.empty()); // NOLINT(bugprone-use-after-move): a moved-from list is empty and usable
     next.append(1, "2024-01-01 10:00:00", "снова");
     EXPECT_EQ(next.at(0), (NoteRow{1, "2024-01-01 10:00:00", "снова"}));
-    EXPECT_EQ(static_cast<std::vector<NoteRow>>(moved), second);
+    EXPECT_EQ(moved.copy(), second);
 }
 
 TEST(NoteRows, ComparesByValuesAndChecksBounds) {

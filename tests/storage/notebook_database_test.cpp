@@ -14,6 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the engine itself says when the full-text index is asked to match an empty expression.
+std::string engine_message_for_empty_match(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    std::string message;
+    if (sqlite3_prepare_v2(db, "SELECT rowid FROM notes_fts WHERE notes_fts MATCH ''", -1, &statement, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_step(statement) != SQLITE_ROW) {
+        message = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return message;
+}
+
 class NotebookDatabaseTest : public testing::Test {
 protected:
     NotebookDatabase open() {
@@ -32,9 +48,9 @@ protected:
         return objects;
     }
 
-    static std::vector<std::int64_t> ids(const std::vector<NoteRow>& rows) {
+    static std::vector<std::int64_t> ids(const NoteRows& rows) {
         std::vector<std::int64_t> out;
-        for (const NoteRow& row : rows) {
+        for (const NoteRowView row : rows) {
             out.push_back(row.id);
         }
         return out;
@@ -145,7 +161,7 @@ TEST_F(NotebookDatabaseTest, StoresAwkwardTextExactly) {
     }
     const auto rows = db.list_all();
     ASSERT_EQ(rows.size(), texts.size());
-    for (const NoteRow& row : rows) {
+    for (const NoteRowView row : rows) {
         EXPECT_EQ(row.note, texts.at(static_cast<std::size_t>(row.id - 1)));
     }
 }
@@ -158,7 +174,7 @@ TEST_F(NotebookDatabaseTest, FailuresCarryTheEngineCodeAndMessage) {
     } catch (const SearchStartError& e) {
         EXPECT_EQ(e.code(), SQLITE_ERROR);
         EXPECT_TRUE(e.is_operational());
-        EXPECT_EQ(e.engine_message(), "fts5: syntax error near \"\"");
+        EXPECT_EQ(e.engine_message(), engine_message_for_empty_match(home.notebook().string()));
     }
 
     // Another connection holds the write lock: the write waits, then reports SQLITE_BUSY.
@@ -170,7 +186,7 @@ TEST_F(NotebookDatabaseTest, FailuresCarryTheEngineCodeAndMessage) {
         FAIL() << "the insert must fail while the file is locked";
     } catch (const StorageError& e) {
         EXPECT_EQ(e.code(), SQLITE_BUSY);
-        EXPECT_EQ(e.engine_message(), "database is locked");
+        EXPECT_EQ(e.engine_message(), sqlite3_errstr(SQLITE_BUSY));
     }
     other.connection().exec("ROLLBACK");
     db.insert("2024-01-01 10:00:00", "x");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "note_list_model.h"
 #include "note_row.h"
 #include "notebook_app.h"
 #include "notebook_database.h"
@@ -7,6 +8,7 @@
 #include "temp_home.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,9 +18,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A notebook window in a fresh home directory, answering its dialogs from a script.
+// A notebook window in a fresh home directory, answering its dialogs from a script. The list's
+// model runs under QAbstractItemModelTester, which stops the test at the first broken promise of
+// the model (a wrong row count after a reset, an index out of range, a bad header).
 class NotebookFixture : public testing::Test {
 protected:
+    // An answer queued but never asked for means a dialog the test expected did not come.
+    void TearDown() override {
+        if (dialogs != nullptr) {
+            EXPECT_TRUE(dialogs->yes_no_answers.empty()) << "a question the test answered was never asked";
+            EXPECT_TRUE(dialogs->text_answers.empty()) << "a prompt the test answered never came";
+        }
+    }
+
     // Writes notes straight into the file before the window opens: {date, text} pairs.
     void store(const std::vector<std::pair<std::string, std::string>>& notes) {
         NotebookDatabase db(home.notebook().string());
@@ -29,14 +41,18 @@ protected:
     }
 
     void start(bool real_dialogs = false) {
+        model_tester.reset();
         app.reset();
         window = std::make_unique<QWidget>();
         std::unique_ptr<ScriptedDialogs> scripted;
+        dialogs = nullptr;
         if (!real_dialogs) {
             scripted = std::make_unique<ScriptedDialogs>();
             dialogs = scripted.get();
         }
         app = std::make_unique<NotebookApp>(*window, std::move(scripted));
+        model_tester = std::make_unique<QAbstractItemModelTester>(
+            tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     template <typename T> T* control(const char* name) const {
@@ -49,14 +65,19 @@ protected:
     QTreeView* tree() const { return control<QTreeView>("tree"); }
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
 
+    // The text the list shows in one cell.
+    QString cell(int row, NoteListModel::Column column) const {
+        return tree()->model()->index(row, column).data().toString();
+    }
+
     // What the list shows: one {id, date, note} per row, top to bottom.
     std::vector<NoteRow> shown_rows() const {
         const QAbstractItemModel* model = tree()->model();
         std::vector<NoteRow> rows;
         for (int r = 0; r < model->rowCount(); ++r) {
-            rows.push_back({model->index(r, 0).data().toString().toLongLong(),
-                            model->index(r, 1).data().toString().toStdString(),
-                            model->index(r, 2).data().toString().toStdString()});
+            rows.push_back({cell(r, NoteListModel::IdColumn).toLongLong(),
+                            cell(r, NoteListModel::DateColumn).toStdString(),
+                            cell(r, NoteListModel::NoteColumn).toStdString()});
         }
         return rows;
     }
@@ -71,12 +92,12 @@ protected:
     // Everything in the file, newest first, read through a connection of its own.
     std::vector<NoteRow> stored_rows() const {
         NotebookDatabase db(home.notebook().string());
-        return db.list_all();
+        return db.list_all().copy();
     }
 
     void select_rows(std::initializer_list<int> rows) const {
         for (int r : rows) {
-            tree()->selectionModel()->select(tree()->model()->index(r, 0),
+            tree()->selectionModel()->select(tree()->model()->index(r, NoteListModel::IdColumn),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
@@ -84,5 +105,6 @@ protected:
     TempHome home;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<NotebookApp> app;
+    std::unique_ptr<QAbstractItemModelTester> model_tester;
     ScriptedDialogs* dialogs = nullptr;
 };

@@ -2,9 +2,21 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+// The one way tests start another program: the built notebook, a driver, or a system tool. The
+// program gets its own HOME and runtime folder when asked, runs on Qt's offscreen platform, has
+// its standard output and error captured, is stopped when it outlives its time limit, and reports
+// how it ended.
 
 // What a desktop session gives a program: its own home and runtime folder. The program runs on
 // Qt's offscreen platform, so no display is needed.
@@ -26,4 +38,161 @@ inline void start_as_ordinary_user(QProcess& process, const QString& program, co
     } else {
         process.start(program, arguments);
     }
+}
+
+// What to start and how: Launch("program", {"arguments"}).in_home(home).with_time_limit(...).
+class Launch {
+public:
+    explicit Launch(QString program_to_start, QStringList its_arguments = {})
+        : program(std::move(program_to_start)), arguments(std::move(its_arguments)) {}
+
+    // Gives the program a desktop session of its own with this HOME; without it the program
+    // inherits the test's environment unchanged.
+    Launch& in_home(const std::filesystem::path& path) {
+        home = path;
+        return *this;
+    }
+    // The session's runtime folder; by default "runtime" in the home, made when missing.
+    Launch& with_runtime_dir(const std::filesystem::path& path) {
+        runtime_dir = path;
+        return *this;
+    }
+    Launch& with_variable(const QString& name, const QString& value) {
+        environment.emplace_back(name, value);
+        return *this;
+    }
+    // Runs the program as "nobody" when the tests run as root.
+    Launch& as_ordinary_user() {
+        ordinary_user = true;
+        return *this;
+    }
+    Launch& with_time_limit(std::chrono::milliseconds limit) {
+        time_limit = limit;
+        return *this;
+    }
+
+    QString program;
+    QStringList arguments;
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> runtime_dir;
+    std::vector<std::pair<QString, QString>> environment;
+    bool ordinary_user = false;
+    std::chrono::milliseconds time_limit{30000};
+};
+
+struct Finished {
+    bool exited = false;    // ended on its own with an exit status (not by a signal or the time limit)
+    int exit_code = -1;     // the exit status when `exited`
+    bool timed_out = false; // outlived its time limit and was killed
+    QString output;
+    QString errors;
+    std::chrono::duration<double> took{};
+
+    // The standard error stream's lines, without the last line break; empty when nothing was written.
+    QStringList error_lines() const { return lines(errors); }
+    QStringList output_lines() const { return lines(output); }
+
+private:
+    static QStringList lines(const QString& text) {
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() ? QStringList{} : trimmed.split('\n');
+    }
+};
+
+// One started program. The destructor kills it if it still runs.
+class ProgramProcess {
+public:
+    explicit ProgramProcess(const Launch& launch) : time_limit_(launch.time_limit) {
+        if (launch.home) {
+            const std::filesystem::path runtime = launch.runtime_dir.value_or(*launch.home / "runtime");
+            if (!launch.runtime_dir && !std::filesystem::exists(runtime)) {
+                std::filesystem::create_directory(runtime);
+                std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+            }
+            QProcessEnvironment environment = desktop_session_environment(*launch.home, runtime);
+            for (const auto& [name, value] : launch.environment) {
+                environment.insert(name, value);
+            }
+            process_.setProcessEnvironment(environment);
+        } else if (!launch.environment.empty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const auto& [name, value] : launch.environment) {
+                environment.insert(name, value);
+            }
+            process_.setProcessEnvironment(environment);
+        }
+        started_ = std::chrono::steady_clock::now();
+        if (launch.ordinary_user) {
+            start_as_ordinary_user(process_, launch.program, launch.arguments);
+        } else {
+            process_.start(launch.program, launch.arguments);
+        }
+        if (!process_.waitForStarted(10000)) {
+            throw std::runtime_error("cannot start " + launch.program.toStdString() + ": " +
+                                     process_.errorString().toStdString());
+        }
+    }
+    ~ProgramProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // Writes to the program's standard input and closes it.
+    void send_input(const QByteArray& input) {
+        process_.write(input);
+        process_.closeWriteChannel();
+    }
+
+    // Waits until the standard output holds `marker`, at most `limit`; true when it arrived.
+    bool wait_for_output(const QString& marker, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!output_.contains(marker)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !process_.waitForReadyRead(static_cast<int>(left.count()))) {
+                return output_.contains(marker);
+            }
+            output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        }
+        return true;
+    }
+
+    // True while the program runs.
+    bool running() { return !process_.waitForFinished(0) && process_.state() == QProcess::Running; }
+
+    // Kills the program with SIGKILL, as a power cut or the system's out-of-memory killer would.
+    void kill() { process_.kill(); }
+
+    // Waits for the end, killing the program when it outlives its time limit.
+    Finished finish() {
+        Finished finished;
+        const auto left = time_limit_ - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - started_);
+        if (!process_.waitForFinished(static_cast<int>(std::max<long long>(left.count(), 1)))) {
+            finished.timed_out = true;
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+        finished.took = std::chrono::steady_clock::now() - started_;
+        finished.exited = !finished.timed_out && process_.exitStatus() == QProcess::NormalExit;
+        finished.exit_code = finished.exited ? process_.exitCode() : -1;
+        finished.output = output_ + QString::fromUtf8(process_.readAllStandardOutput());
+        finished.errors = QString::fromUtf8(process_.readAllStandardError());
+        return finished;
+    }
+
+private:
+    QProcess process_;
+    std::chrono::milliseconds time_limit_;
+    std::chrono::steady_clock::time_point started_;
+    QString output_;
+};
+
+// Starts a program and waits for its end.
+inline Finished run_program(const Launch& launch) {
+    return ProgramProcess(launch).finish();
 }

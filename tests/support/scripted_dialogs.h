@@ -2,13 +2,26 @@
 
 #include "dialogs.h"
 
+#include <QString>
 #include <deque>
-#include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <vector>
 
-// Answers the notebook's dialogs from a script and records every dialog it was asked to show.
+// Called when the program shows a dialog the script did not expect. Each executable links one
+// definition: tests add a GoogleTest failure (unexpected_dialog_fails_test.cpp), drivers and the
+// benchmark print the dialog and exit with status 3 (unexpected_dialog_exits.cpp).
+void report_unexpected_dialog(const std::string& description);
+
+// The one test double for the notebook's dialogs. It answers questions and prompts from queues, one
+// per kind, records every dialog it was asked to show, and reports a dialog that has no answer
+// queued (or, with Notices::Unexpected, any warning or error) through report_unexpected_dialog.
 class ScriptedDialogs final : public Dialogs {
 public:
+    // Whether warnings and errors are part of the script. Tests expect them and read `shown`;
+    // drivers that must only ever do their action treat them as failures.
+    enum class Notices { Expected, Unexpected };
+
     struct Shown {
         QString kind; // "warn", "error", "yes_no" or "text"
         QString title;
@@ -16,28 +29,30 @@ public:
         QString initial; // the prompt's initial text
     };
 
+    explicit ScriptedDialogs(Notices notices = Notices::Expected) : notices_(notices) {}
+
     std::vector<Shown> shown;
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<QString>> text_answers;
 
-    void warn(const QString& title, const QString& message) override { shown.push_back({"warn", title, message, {}}); }
-    void show_error(const QString& title, const QString& message) override {
-        shown.push_back({"error", title, message, {}});
-    }
+    void warn(const QString& title, const QString& message) override { notice("warn", title, message); }
+    void show_error(const QString& title, const QString& message) override { notice("error", title, message); }
+
     bool ask_yes_no(const QString& title, const QString& question) override {
         shown.push_back({"yes_no", title, question, {}});
         if (yes_no_answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << question.toStdString();
+            report_unexpected_dialog("unexpected question: " + describe(title, question));
             return false;
         }
         const bool answer = yes_no_answers.front();
         yes_no_answers.pop_front();
         return answer;
     }
+
     std::optional<QString> ask_text(const QString& title, const QString& prompt, const QString& initial) override {
         shown.push_back({"text", title, prompt, initial});
         if (text_answers.empty()) {
-            ADD_FAILURE() << "unexpected prompt: " << prompt.toStdString();
+            report_unexpected_dialog("unexpected prompt: " + describe(title, prompt));
             return std::nullopt;
         }
         // Read as a flag and a string: GCC 12 warns, wrongly, that a copied optional<QString> may be
@@ -47,4 +62,28 @@ public:
         text_answers.pop_front();
         return answered ? std::optional<QString>(text) : std::nullopt;
     }
+
+    // The messages of the dialogs of one kind, in the order shown.
+    std::vector<QString> messages(const QString& kind) const {
+        std::vector<QString> found;
+        for (const Shown& s : shown) {
+            if (s.kind == kind) {
+                found.push_back(s.message);
+            }
+        }
+        return found;
+    }
+
+private:
+    void notice(const char* kind, const QString& title, const QString& message) {
+        shown.push_back({kind, title, message, {}});
+        if (notices_ == Notices::Unexpected) {
+            report_unexpected_dialog(std::string("unexpected ") + kind + ": " + describe(title, message));
+        }
+    }
+    static std::string describe(const QString& title, const QString& text) {
+        return (title + ": " + text).toStdString();
+    }
+
+    Notices notices_;
 };

@@ -58,7 +58,7 @@ TEST_P(AwkwardText, ConfirmedInThePrompt) {
     store({{"2024-01-01 10:00:00", "before"}});
     start();
     select_rows({0});
-    dialogs->text_answers.push_back(GetParam().confirmed);
+    dialogs->text_answers.emplace_back(GetParam().confirmed);
     app->edit_selected_note();
     expect_stored_and_shown(GetParam().stored);
 }
@@ -87,7 +87,7 @@ TEST_F(NotebookFixture, CarriageReturnsAreLineBreaksInTheInputAndKeptInThePrompt
     EXPECT_EQ(stored_rows()[0].note, "1\n2\n3\n4");
 
     select_rows({0});
-    dialogs->text_answers.push_back(QString("1\r\n2\r3"));
+    dialogs->text_answers.emplace_back(QString("1\r\n2\r3"));
     app->edit_selected_note();
     EXPECT_EQ(stored_rows()[0].note, "1\r\n2\r3");
     EXPECT_EQ(shown_rows(), stored_rows());

@@ -1,3 +1,4 @@
+#include "failure_report.h"
 #include "notebook_fixture.h"
 #include "stderr_capture.h"
 #include "time_budget.h"
@@ -8,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <chrono>
+#include <sqlite3.h>
 
 namespace {
 
@@ -126,8 +129,8 @@ TEST_F(LiveSearch, AFailureOtherThanARejectedQueryGoesToTheErrorStream) {
     const std::string errors = capture.text();
 
     EXPECT_TRUE(dialogs->shown.empty());
-    EXPECT_EQ(errors.rfind("notebook: search_notes failed: ", 0), 0U) << errors;
-    EXPECT_NE(errors.find("malformed"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(reports_failure(errors, "search_notes", SQLITE_CORRUPT));
     EXPECT_EQ(shown_texts(), before);
 }
 

@@ -17,12 +17,12 @@ TEST_F(MainWindow, FirstStartShowsTheEmptyListAndCreatesTheFile) {
 
     const QAbstractItemModel* model = tree()->model();
     EXPECT_EQ(model->rowCount(), 0);
-    ASSERT_EQ(model->columnCount(), 3);
-    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "ID");
-    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Дата");
-    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Заметка");
-    EXPECT_EQ(tree()->columnWidth(0), 50);
-    EXPECT_EQ(tree()->columnWidth(1), 150);
+    ASSERT_EQ(model->columnCount(), NoteListModel::ColumnCount);
+    EXPECT_EQ(model->headerData(NoteListModel::IdColumn, Qt::Horizontal).toString(), "ID");
+    EXPECT_EQ(model->headerData(NoteListModel::DateColumn, Qt::Horizontal).toString(), "Дата");
+    EXPECT_EQ(model->headerData(NoteListModel::NoteColumn, Qt::Horizontal).toString(), "Заметка");
+    EXPECT_EQ(tree()->columnWidth(NoteListModel::IdColumn), 50);
+    EXPECT_EQ(tree()->columnWidth(NoteListModel::DateColumn), 150);
     EXPECT_FALSE(tree()->header()->sectionsClickable());
     EXPECT_FALSE(tree()->isSortingEnabled());
     EXPECT_FALSE(tree()->rootIsDecorated());

@@ -1,5 +1,8 @@
+#include "failure_report.h"
+#include "note_text_rules.h"
 #include "notebook_fixture.h"
 #include "stderr_capture.h"
+#include "text_rules.h"
 #include "typing.h"
 
 #include <QHeaderView>
@@ -7,6 +10,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <SQLiteCpp/Database.h>
+#include <filesystem>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -29,7 +34,7 @@ QString repeated(const QString& piece, int times) {
 // and how they treat blank text.
 struct RuleCase {
     const char* name;
-    bool edit; // false: typed into the input and added; true: confirmed in the edit prompt
+    NoteTextRule rule; // add: typed into the input and added; edit: confirmed in the edit prompt
     QString entered;
     std::optional<QString> stored; // what the file holds afterwards; nothing: unchanged
     QString warning;               // empty: no warning
@@ -43,16 +48,17 @@ class AddEditRules : public NotebookFixture, public testing::WithParamInterface<
 
 TEST_P(AddEditRules, StoreMeasureAndWarnAsTheActionRequires) {
     const RuleCase& c = GetParam();
+    const bool edit = c.rule.action == edit_note_rule.action;
     const std::string original = "исходная заметка";
     const std::string original_date = "2024-01-01 10:00:00";
-    if (c.edit) {
+    if (edit) {
         store({{original_date, original}});
     }
     start();
 
-    if (c.edit) {
+    if (edit) {
         select_rows({0});
-        dialogs->text_answers.push_back(c.entered);
+        dialogs->text_answers.emplace_back(c.entered);
         app->edit_selected_note();
     } else {
         note_input()->setPlainText(c.entered);
@@ -60,7 +66,7 @@ TEST_P(AddEditRules, StoreMeasureAndWarnAsTheActionRequires) {
     }
 
     const std::vector<NoteRow> rows = stored_rows();
-    if (c.edit) {
+    if (edit) {
         ASSERT_EQ(rows.size(), 1U);
         EXPECT_EQ(rows[0].date, original_date);
         EXPECT_EQ(QString::fromStdString(rows[0].note), c.stored.value_or(QString::fromStdString(original)));
@@ -86,33 +92,61 @@ TEST_P(AddEditRules, StoreMeasureAndWarnAsTheActionRequires) {
     }
 }
 
-const QString letters255 = repeated("ж", 255);
-const QString emoji255 = repeated("😀", 255);
+const int limit = static_cast<int>(text_rules::max_note_length);
+const QString letters255 = repeated("ж", limit);
+const QString emoji255 = repeated("😀", limit);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AddEditRules,
     testing::Values(
-        RuleCase{"add_empty", false, "", std::nullopt, empty_warning},
-        RuleCase{"add_blank", false, " \n\t\u3000\u00A0 \n", std::nullopt, empty_warning},
-        RuleCase{"add_trims_and_measures_trimmed", false, "  \n" + letters255 + " \n\n", letters255, ""},
-        RuleCase{"add_256_after_trimming", false, " " + repeated("a", 256) + " ", std::nullopt, too_long_warning},
-        RuleCase{"add_255_emoji", false, emoji255, emoji255, ""},
-        RuleCase{"add_keeps_no_break_spaces", false, "10\u00A0000 рублей", "10\u00A0000 рублей", ""},
-        RuleCase{"add_keeps_inner_line_breaks", false, "\nстрока 1\n\nстрока 2\n", "строка 1\n\nстрока 2", ""},
-        RuleCase{"edit_empty_is_silent", true, "", std::nullopt, ""},
-        RuleCase{"edit_blank_is_silent", true, "  \t\u2003 ", std::nullopt, ""},
-        RuleCase{"edit_keeps_surrounding_spaces", true, "  с пробелами  ", "  с пробелами  ", ""},
-        RuleCase{"edit_measures_as_entered", true, repeated("a", 250) + repeated(" ", 10), std::nullopt,
+        RuleCase{"add_empty", add_note_rule, "", std::nullopt, empty_warning},
+        RuleCase{"add_blank", add_note_rule, " \n\t\u3000\u00A0 \n", std::nullopt, empty_warning},
+        RuleCase{"add_trims_and_measures_trimmed", add_note_rule, "  \n" + letters255 + " \n\n", letters255, ""},
+        RuleCase{"add_256_after_trimming", add_note_rule, " " + repeated("a", 256) + " ", std::nullopt,
                  too_long_warning},
-        RuleCase{"edit_255_cyrillic", true, letters255, letters255, ""},
-        RuleCase{"edit_256_emoji", true, emoji255 + "😀", std::nullopt, too_long_warning}),
+        RuleCase{"add_255_emoji", add_note_rule, emoji255, emoji255, ""},
+        RuleCase{"add_keeps_no_break_spaces", add_note_rule, "10\u00A0000 рублей", "10\u00A0000 рублей", ""},
+        RuleCase{"add_keeps_inner_line_breaks", add_note_rule, "\nстрока 1\n\nстрока 2\n", "строка 1\n\nстрока 2", ""},
+        RuleCase{"edit_empty_is_silent", edit_note_rule, "", std::nullopt, ""},
+        RuleCase{"edit_blank_is_silent", edit_note_rule, "  \t\u2003 ", std::nullopt, ""},
+        RuleCase{"edit_keeps_surrounding_spaces", edit_note_rule, "  с пробелами  ", "  с пробелами  ", ""},
+        RuleCase{"edit_measures_as_entered", edit_note_rule, repeated("a", 250) + repeated(" ", 10), std::nullopt,
+                 too_long_warning},
+        RuleCase{"edit_255_cyrillic", edit_note_rule, letters255, letters255, ""},
+        RuleCase{"edit_256_emoji", edit_note_rule, emoji255 + "😀", std::nullopt, too_long_warning}),
     [](const testing::TestParamInfo<RuleCase>& case_info) { return std::string(case_info.param.name); });
+
+// Every action in the rule table takes a note of exactly the limit and refuses one code point more.
+TEST_F(NoteActions, EveryActionSharesTheLengthLimit) {
+    ASSERT_EQ(too_long_warning, too_long_note_message());
+    for (const NoteTextRule& rule : note_text_rules) {
+        SCOPED_TRACE(rule.action);
+        for (const int length : {limit, limit + 1}) {
+            const QString text = repeated("ю", length);
+            store({{"2024-01-01 10:00:00", "исходная"}});
+            start();
+            if (rule.action == edit_note_rule.action) {
+                select_rows({0});
+                dialogs->text_answers.emplace_back(text);
+                app->edit_selected_note();
+            } else {
+                note_input()->setPlainText(text);
+                app->add_note();
+            }
+            const bool taken = length <= limit;
+            EXPECT_EQ(shown_texts().front(), taken ? text.toStdString() : "исходная") << length;
+            EXPECT_EQ(dialogs->messages("warn"),
+                      taken ? std::vector<QString>{} : std::vector<QString>{too_long_warning});
+            std::filesystem::remove(home.notebook());
+        }
+    }
+}
 
 TEST_F(NoteActions, EditCancelledChangesNothingAndShowsNothing) {
     store({{"2024-01-01 10:00:00", "как было"}});
     start();
     select_rows({0});
-    dialogs->text_answers.push_back(std::nullopt);
+    dialogs->text_answers.emplace_back(std::nullopt);
     app->edit_selected_note();
     EXPECT_EQ(stored_rows()[0].note, "как было");
     ASSERT_EQ(dialogs->shown.size(), 1U);
@@ -127,7 +161,7 @@ TEST_F(NoteActions, NothingSelectedWarnsForEditAndDeleteAlsoRightAfterARefill) {
     app->edit_selected_note();
     app->delete_selected_note();
     select_rows({0});
-    dialogs->text_answers.push_back(QString("другая"));
+    dialogs->text_answers.emplace_back(QString("другая"));
     app->edit_selected_note(); // refills the list, which clears the selection
     app->edit_selected_note();
 
@@ -149,7 +183,7 @@ TEST_F(NoteActions, SeveralSelectedRowsActOnTheTopmostOnly) {
            {"2024-01-04 10:00:00", "a"}});
     start();
     select_rows({3, 1, 2}); // selected bottom-up: the topmost is still row 1
-    dialogs->text_answers.push_back(QString("b2"));
+    dialogs->text_answers.emplace_back(QString("b2"));
     app->edit_selected_note();
     EXPECT_EQ(dialogs->shown.back().initial, "b");
     EXPECT_EQ(shown_texts(), (std::vector<std::string>{"a", "b2", "c", "d"}));
@@ -185,7 +219,7 @@ TEST_F(NoteActions, EditConfirmedUnchangedWritesBackAndKeepsTheDate) {
     start();
     select_rows({0});
     QSignalSpy refills(tree()->model(), &QAbstractItemModel::modelReset);
-    dialogs->text_answers.push_back(QString("строка 1\nстрока 2"));
+    dialogs->text_answers.emplace_back(QString("строка 1\nстрока 2"));
     app->edit_selected_note();
     EXPECT_EQ(refills.count(), 1);
     EXPECT_EQ(stored_rows(), (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", "строка 1\nстрока 2"}}));
@@ -230,15 +264,15 @@ TEST_F(NoteActions, DoubleClickEditsTheRowUnderThePointerOrTheStandingSelection)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
-    const QPoint on_second_row = tree()->visualRect(tree()->model()->index(1, 2)).center();
-    dialogs->text_answers.push_back(std::nullopt);
+    const QPoint on_second_row = tree()->visualRect(tree()->model()->index(1, NoteListModel::NoteColumn)).center();
+    dialogs->text_answers.emplace_back(std::nullopt);
     double_click(tree()->viewport(), on_second_row);
     ASSERT_EQ(dialogs->shown.size(), 1U);
     EXPECT_EQ(dialogs->shown[0].kind, "text");
     EXPECT_EQ(dialogs->shown[0].initial, "нижняя");
 
     // On the headings it acts on the selection that stands.
-    dialogs->text_answers.push_back(std::nullopt);
+    dialogs->text_answers.emplace_back(std::nullopt);
     double_click(tree()->header()->viewport(), QPoint(20, 5));
     ASSERT_EQ(dialogs->shown.size(), 2U);
     EXPECT_EQ(dialogs->shown[1].kind, "text");
@@ -271,7 +305,7 @@ TEST_F(NoteActions, ADatabaseFailureAbandonsTheActionAndTheNextOneWorks) {
         other.exec("ROLLBACK");
     }
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_EQ(errors.rfind("notebook: add_note failed: database is locked", 0), 0U) << errors;
+    EXPECT_TRUE(reports_failure(errors, "add_note", SQLITE_BUSY));
     EXPECT_EQ(note_input()->toPlainText(), "не сохранится сразу");
     EXPECT_EQ(refills.count(), 0);
     EXPECT_TRUE(dialogs->shown.empty());

@@ -1,6 +1,7 @@
 // The toolkit's real dialogs, opened by the real handlers: titles, messages, Russian buttons.
 #include "modal_dialogs.h"
 #include "notebook_fixture.h"
+#include "storage_error.h"
 #include "typing.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 };
+
+// The engine's own message for a search it rejects, as the program's storage reports it.
+QString engine_rejection(const std::filesystem::path& notebook, const std::string& search_text) {
+    NotebookDatabase db(notebook.string());
+    try {
+        db.search(NotebookApp::safe_fts_query(search_text));
+    } catch (const SearchStartError& e) {
+        return QString::fromStdString(e.engine_message());
+    }
+    ADD_FAILURE() << "the engine accepted " << search_text;
+    return {};
+}
 
 struct SeenBox {
     QString title;
@@ -132,7 +145,7 @@ TEST_F(RealDialogs, ARejectedSearchShowsOneErrorBoxAndKeepsTheList) {
     auto error = read_box_and_press("OK");
     type_text(search_field(), "?");
     EXPECT_EQ(error->title, "Ошибка поиска");
-    EXPECT_EQ(error->text, "Неверный запрос для поиска: fts5: syntax error near \"\"");
+    EXPECT_EQ(error->text, "Неверный запрос для поиска: " + engine_rejection(home.notebook(), "?"));
     EXPECT_EQ(error->icon, QMessageBox::Critical);
     EXPECT_EQ(error->buttons, QStringList{"OK"});
     // The list still shows what the cleared field showed: every note.
