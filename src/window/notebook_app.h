@@ -42,7 +42,8 @@ public:
 
 private:
     void build_controls();
-    void refill(NoteRows rows);
+    // `match_expression`: the search the rows came from, whose matches the list marks; empty for all.
+    void refill(NoteRows rows, std::string match_expression = {});
     std::optional<NoteRow> selected_note() const;
 
     QWidget* root;
