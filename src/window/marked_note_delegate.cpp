@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,11 +117,15 @@ bool MarkedNoteDelegate::shows_whole_note(const QStyleOptionViewItem& option, co
 
 bool MarkedNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
-    // A note the cell shows whole needs no tool tip repeating it.
-    if (event != nullptr && event->type() == QEvent::ToolTip && index.column() == note_column_ &&
-        shows_whole_note(option, index)) {
-        QToolTip::hideText();
-        return true;
+    // A note the cell shows whole needs no tool tip repeating it. What lies past the view's edge
+    // is not shown.
+    if (event != nullptr && event->type() == QEvent::ToolTip && index.column() == note_column_ && view != nullptr) {
+        QStyleOptionViewItem visible = option;
+        visible.rect.setRight(std::min(option.rect.right(), view->viewport()->rect().right()));
+        if (shows_whole_note(visible, index)) {
+            QToolTip::hideText();
+            return true;
+        }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -94,6 +94,7 @@ TEST_F(MatchMarks, CellTextsStayThePlainNote) {
     const QModelIndex cell = tree()->model()->index(0, NoteListModel::NoteColumn);
     EXPECT_EQ(cell.data().toString().toStdString(), note);
 
+    tree()->doItemsLayout(); // as the first paint would
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tree());
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->tableInterface(), nullptr);
@@ -116,6 +117,7 @@ QImage draw_cell(QTreeView* tree, const QString& text, bool selected, bool throu
     option.textElideMode = Qt::ElideRight;
     option.font = tree->font();
     option.state |= QStyle::State_Enabled | QStyle::State_Active;
+    option.showDecorationSelected = true; // as tree views always draw their rows
     if (selected) {
         option.state |= QStyle::State_Selected;
     }
@@ -145,8 +147,15 @@ TEST_F(MatchMarks, MarkedCellsAreLaidOutAsTheStyleLaysOutPlainOnes) {
          {QStringLiteral("молоко"), long_note, QStringLiteral("первая строка\nвторая строка"),
           QStringLiteral("a\tb  c"), QStringLiteral("שלום עולם"), QStringLiteral("🙂 東京 ok")}) {
         for (const bool selected : {false, true}) {
-            EXPECT_EQ(draw_cell(tree(), text, selected, true), draw_cell(tree(), text, selected, false))
-                << text.toStdString() << (selected ? " (selected)" : "");
+            const QImage ours = draw_cell(tree(), text, selected, true);
+            const QImage styles = draw_cell(tree(), text, selected, false);
+            int differing = 0;
+            for (int x = 0; x < ours.width(); ++x) {
+                for (int y = 0; y < ours.height(); ++y) {
+                    differing += ours.pixel(x, y) != styles.pixel(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << text.toStdString() << (selected ? " (selected)" : "");
         }
     }
 }
