@@ -56,8 +56,13 @@ const QString long_note = QString("слово ").repeated(42) + "end"; // 255 ch
 const QString markup = QStringLiteral("<b>жирный</b> &amp; <i>курсив</i> <a href=\"x\">ссылка</a>");
 
 TEST_F(NoteToolTip, RoleHoldsTheWholeNoteEscapedWithLineBreaksKept) {
-    const std::vector<QString> notes = {multi_line, long_note, markup, QString(255, u'&'), QString(255, u'<'),
-                                        QStringLiteral("a\u00A0b  c\u2028d"), QStringLiteral("🙂 東京\r\nok")};
+    const std::vector<QString> notes = {multi_line,
+                                        long_note,
+                                        markup,
+                                        QString(255, u'&'),
+                                        QString(255, u'<'),
+                                        QStringLiteral("a\u00A0b  c\u2028d"),
+                                        QStringLiteral("🙂 東京\r\nok")};
     std::vector<std::pair<std::string, std::string>> stored;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         stored.push_back({"2024-01-0" + std::to_string(notes.size() - i) + " 10:00:00", notes[i].toStdString()});
