@@ -85,7 +85,7 @@ CellText::CellText(const QStyleOptionViewItem& option, const QRect& text_rect,
             if (more_below && cut.endsWith(QChar::LineSeparator)) {
                 cut.chop(1);
             }
-            append_line(line.textStart(), cut, more_below);
+            append_line(line, cut, more_below);
             if (i < line_count - 1 && !shown_.endsWith(QChar::LineSeparator)) {
                 shown_ += QChar::LineSeparator;
             }
@@ -100,7 +100,8 @@ CellText::CellText(const QStyleOptionViewItem& option, const QRect& text_rect,
     whole_ = shown_ == text;
 }
 
-void CellText::append_line(int source_start, const QString& line, bool add_ellipsis) {
+void CellText::append_line(const QTextLine& laid_out, const QString& line, bool add_ellipsis) {
+    const int source_start = laid_out.textStart();
     const QString wanted = add_ellipsis ? line + ellipsis : line;
     // The toolkit's own cut, measured in the plain font; TextLongestVariant keeps U+009C in a note
     // from being read as a separator of text variants.
@@ -109,8 +110,14 @@ void CellText::append_line(int source_start, const QString& line, bool add_ellip
     // The part of the line kept in front of an ellipsis, in source characters.
     auto kept = static_cast<int>(std::mismatch(cut.begin(), cut.end(), line.begin(), line.end()).first - cut.begin());
     QList<QTextLayout::FormatRange> formats = marks_within(source_start, kept, 0);
-    // Bold marks widen the text: cut further until the marked line fits too.
-    if (!formats.isEmpty() && option_.textElideMode == Qt::ElideRight) {
+    // Bold marks widen the text: cut further until the marked line fits too. The marked line is
+    // already laid out, so the place to cut is read from it rather than found by trying.
+    if (!formats.isEmpty() && option_.textElideMode == Qt::ElideRight && width_of(cut, formats) > text_rect_.width()) {
+        const qreal room = text_rect_.width() - metrics.horizontalAdvance(ellipsis);
+        const int fits = laid_out.xToCursor(laid_out.x() + room, QTextLine::CursorBetweenCharacters) - source_start;
+        kept = std::clamp(fits, 0, kept);
+        cut = line.left(kept) + ellipsis;
+        formats = marks_within(source_start, kept, 0);
         while (kept > 0 && width_of(cut, formats) > text_rect_.width()) {
             kept -= (kept >= 2 && line.at(kept - 1).isLowSurrogate()) ? 2 : 1;
             cut = line.left(kept) + ellipsis;
