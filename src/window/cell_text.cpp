@@ -7,6 +7,7 @@
 #include <QStyleOptionViewItem>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -110,16 +111,22 @@ void CellText::append_line(const QTextLine& laid_out, const QString& line, bool 
     // The part of the line kept in front of an ellipsis, in source characters.
     auto kept = static_cast<int>(std::mismatch(cut.begin(), cut.end(), line.begin(), line.end()).first - cut.begin());
     QList<QTextLayout::FormatRange> formats = marks_within(source_start, kept, 0);
-    // Bold marks widen the text: cut further until the marked line fits too. The marked line is
-    // already laid out, so the place to cut is read from it rather than found by trying.
-    if (!formats.isEmpty() && option_.textElideMode == Qt::ElideRight && width_of(cut, formats) > text_rect_.width()) {
-        const qreal room = text_rect_.width() - metrics.horizontalAdvance(ellipsis);
-        const int fits = laid_out.xToCursor(laid_out.x() + room, QTextLine::CursorBetweenCharacters) - source_start;
-        kept = std::clamp(fits, 0, kept);
-        cut = line.left(kept) + ellipsis;
-        formats = marks_within(source_start, kept, 0);
-        while (kept > 0 && width_of(cut, formats) > text_rect_.width()) {
-            kept -= (kept >= 2 && line.at(kept - 1).isLowSurrogate()) ? 2 : 1;
+    // Bold marks widen the text: cut further until the marked line fits too. The line is already
+    // laid out with its marks, so the widths of its beginnings are read from it.
+    if (!formats.isEmpty() && option_.textElideMode == Qt::ElideRight) {
+        const qreal ellipsis_width = metrics.horizontalAdvance(ellipsis);
+        const qreal left = laid_out.cursorToX(source_start);
+        const auto width_of = [&](int characters, bool with_ellipsis) {
+            return std::abs(laid_out.cursorToX(source_start + characters) - left) +
+                   (with_ellipsis ? ellipsis_width : 0);
+        };
+        if (width_of(kept, cut.size() > kept) > text_rect_.width()) {
+            const qreal room = text_rect_.width() - ellipsis_width;
+            kept =
+                std::clamp(laid_out.xToCursor(left + room, QTextLine::CursorBetweenCharacters) - source_start, 0, kept);
+            while (kept > 0 && width_of(kept, true) > text_rect_.width()) {
+                kept -= (kept >= 2 && line.at(kept - 1).isLowSurrogate()) ? 2 : 1;
+            }
             cut = line.left(kept) + ellipsis;
             formats = marks_within(source_start, kept, 0);
         }
@@ -129,14 +136,6 @@ void CellText::append_line(const QTextLine& laid_out, const QString& line, bool 
     }
     shown_marks_ += formats;
     shown_ += cut;
-}
-
-qreal CellText::width_of(const QString& text, const QList<QTextLayout::FormatRange>& formats) const {
-    QTextLayout layout(text, option_.font);
-    layout.setTextOption(text_option_);
-    layout.setFormats(formats);
-    lay_out_lines(layout, 1e6);
-    return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
 }
 
 QList<QTextLayout::FormatRange> CellText::marks_within(int source_start, int length, int shown_start) const {

@@ -29,7 +29,6 @@ public:
 
 private:
     void append_line(const QTextLine& laid_out, const QString& line, bool add_ellipsis);
-    qreal width_of(const QString& text, const QList<QTextLayout::FormatRange>& formats) const;
     QList<QTextLayout::FormatRange> marks_within(int source_start, int length, int shown_start) const;
 
     const QStyleOptionViewItem& option_;
