@@ -77,8 +77,9 @@ TEST_F(MatchMarks, NoMarksForAllNotesOrOtherColumns) {
         EXPECT_EQ(marked_words(0), Words{});
         EXPECT_EQ(marked_words(1), Words{});
     }
+    // An action that reloads every note drops the marks too.
     search("мол");
-    button("add_button"); // an action that reloads every note drops the marks too
+    ASSERT_EQ(marked_words(0), Words{"молот"});
     note_input()->setPlainText("молочник");
     button("add_button")->click();
     EXPECT_EQ(shown_texts().size(), 3u);
