@@ -1,17 +1,60 @@
 #include "note_list_model.h"
 
+#include "handler_boundary.h"
+#include "match_marker.h"
+#include "note_tool_tip.h"
+
 namespace {
 
 QString to_qstring(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+constexpr std::size_t marks_cache_limit = 512;
+
+// The UTF-16 position in the displayed text of each byte offset of a note's UTF-8 text.
+int utf16_position(std::string_view utf8, std::size_t byte_offset) {
+    return static_cast<int>(to_qstring(utf8.substr(0, byte_offset)).size());
+}
+
 } // namespace
 
-void NoteListModel::replace_rows(NoteRows rows) {
+NoteListModel::NoteListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+NoteListModel::~NoteListModel() = default;
+
+void NoteListModel::replace_rows(NoteRows rows, std::string match_expression) {
     beginResetModel();
     rows_ = std::move(rows);
+    match_expression_ = std::move(match_expression);
+    marks_cache_.clear();
     endResetModel();
+}
+
+NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
+    if (match_expression_.empty()) {
+        return {};
+    }
+    if (const auto cached = marks_cache_.find(row); cached != marks_cache_.end()) {
+        return cached->second;
+    }
+    Spans spans;
+    // Painting runs inside the event loop: a failure costs the marks of this row, never the paint.
+    run_guarded("mark_matches", [&] {
+        if (!marker_) {
+            marker_ = std::make_unique<MatchMarker>();
+        }
+        const std::string_view note = rows_.note(row);
+        for (const MarkedRange& range : marker_->marked_ranges(match_expression_, note)) {
+            const int start = utf16_position(note, range.begin);
+            spans.push_back({start, utf16_position(note, range.end) - start});
+        }
+    });
+    if (marks_cache_.size() >= marks_cache_limit) {
+        marks_cache_.clear();
+    }
+    marks_cache_.emplace(row, spans);
+    return spans;
 }
 
 int NoteListModel::rowCount(const QModelIndex& parent) const {
@@ -23,11 +66,21 @@ int NoteListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant NoteListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole) {
+    if (!index.isValid()) {
         return {};
     }
     const auto row = static_cast<std::size_t>(index.row());
     if (row >= rows_.size()) {
+        return {};
+    }
+    if (role == MarkedSpansRole || role == Qt::ToolTipRole) {
+        if (index.column() != NoteColumn) {
+            return {};
+        }
+        return role == MarkedSpansRole ? QVariant::fromValue(marked_spans(row))
+                                       : QVariant(note_tool_tip(to_qstring(rows_.note(row))));
+    }
+    if (role != Qt::DisplayRole) {
         return {};
     }
     switch (index.column()) {

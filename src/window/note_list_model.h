@@ -4,6 +4,13 @@
 #include "note_rows.h"
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QPair>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class MatchMarker;
 
 // The note list's rows: a table over NoteRows, replaced whole on every refill. Texts are converted
 // for display only when the view asks for a cell, so a refill costs one move of the rows.
@@ -12,10 +19,16 @@ class NoteListModel final : public QAbstractTableModel {
 
 public:
     enum Column { IdColumn = 0, DateColumn = 1, NoteColumn = 2, ColumnCount = 3 };
+    // The note column's marked stretches: a QList<QPair<int, int>> of {start, length} in the
+    // displayed text, found when a cell asks for them, that is, when it is painted.
+    static constexpr int MarkedSpansRole = Qt::UserRole + 1;
+    using Spans = QList<QPair<int, int>>;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit NoteListModel(QObject* parent = nullptr);
+    ~NoteListModel() override;
 
-    void replace_rows(NoteRows rows);
+    // `match_expression` is the search the rows came from; empty for every note, with no marks.
+    void replace_rows(NoteRows rows, std::string match_expression = {});
     NoteRow row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)).copy(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -24,5 +37,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    Spans marked_spans(std::size_t row) const;
+
     NoteRows rows_;
+    std::string match_expression_;
+    mutable std::unique_ptr<MatchMarker> marker_;
+    // Marks of the rows painted so far in this result; a few hundred at most are kept.
+    mutable std::unordered_map<std::size_t, Spans> marks_cache_;
 };

@@ -6,6 +6,7 @@
 #include "handler_boundary.h"
 #include "home_directory.h"
 #include "local_time.h"
+#include "marked_note_delegate.h"
 #include "note_list_model.h"
 #include "note_text_rules.h"
 #include "qt_dialogs.h"
@@ -157,6 +158,7 @@ void NotebookApp::build_controls() {
     tree->setAccessibleName(QStringLiteral("Список заметок"));
     tree->setAccessibleDescription(QStringLiteral("Новые заметки сверху"));
     tree->setModel(notes_model);
+    tree->setItemDelegateForColumn(NoteListModel::NoteColumn, new MarkedNoteDelegate(NoteListModel::NoteColumn, tree));
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
     tree->setUniformRowHeights(true);
@@ -217,9 +219,10 @@ void NotebookApp::search_notes() {
         refill(conn.list_all());
         return;
     }
+    const std::string expression = safe_fts_query(text);
     NoteRows rows;
     try {
-        rows = conn.search(safe_fts_query(text));
+        rows = conn.search(expression);
     } catch (const SearchStartError& e) {
         if (!e.is_operational()) {
             throw;
@@ -227,7 +230,7 @@ void NotebookApp::search_notes() {
         dialogs->show_error(search_error_title, search_error_prefix + to_qstring(e.engine_message()));
         return;
     }
-    refill(std::move(rows));
+    refill(std::move(rows), expression);
 }
 
 void NotebookApp::edit_selected_note() {
@@ -273,8 +276,8 @@ std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, 
     return std::move(checked.text);
 }
 
-void NotebookApp::refill(NoteRows rows) {
-    notes_model->replace_rows(std::move(rows));
+void NotebookApp::refill(NoteRows rows, std::string match_expression) {
+    notes_model->replace_rows(std::move(rows), std::move(match_expression));
 }
 
 std::optional<NoteRow> NotebookApp::selected_note() const {

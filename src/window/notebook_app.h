@@ -45,7 +45,8 @@ private:
     void build_controls();
     // The text to store under `rule`, or nothing after the rule's warning, if it has one.
     std::optional<std::string> accepted_text(const NoteTextRule& rule, const std::string& entered);
-    void refill(NoteRows rows);
+    // `match_expression`: the search the rows came from, whose matches the list marks; empty for all.
+    void refill(NoteRows rows, std::string match_expression = {});
     std::optional<NoteRow> selected_note() const;
 
     QWidget* root;
