@@ -17,6 +17,9 @@
 // spares the pages the system would otherwise hand out afresh, and clear, on every refill, which
 // costs more than copying the texts. The blocks kept this way never outgrow the largest list
 // dropped. Move-only; the texts never move once appended.
+//
+// Rows may also point at texts another list holds (append_shared): the texts' storage is shared
+// and lives as long as any list whose rows point into it.
 class NoteRows {
 public:
     class const_iterator {
@@ -54,6 +57,10 @@ public:
     ~NoteRows();
 
     void append(std::int64_t id, std::string_view date, std::string_view note);
+    // Appends row `row` of `source`, or its rows [first, last), pointing at the texts `source`
+    // already holds instead of copying them.
+    void append_shared(const NoteRows& source, std::size_t row);
+    void append_shared(const NoteRows& source, std::size_t first, std::size_t last);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -88,17 +95,18 @@ public:
 private:
     static constexpr std::size_t entries_per_block = 32768;
 
+    // The blocks holding the texts, and the storage of the lists whose texts these rows share.
+    struct TextStore;
+
     const Entry& entry(std::size_t row) const {
         return entry_blocks_[row / entries_per_block][row % entries_per_block];
     }
-    char* allocate_text(std::size_t bytes);
+    void push_entry(const Entry& entry);
+    TextStore& own_texts();
+    void keep_texts_of(const NoteRows& source);
     void give_back_blocks() noexcept;
 
     std::vector<std::unique_ptr<Entry[]>> entry_blocks_;
-    std::vector<std::unique_ptr<char[]>> text_blocks_;
-    // Texts too long to share a block, each in an allocation of its own.
-    std::vector<std::unique_ptr<char[]>> long_texts_;
+    std::shared_ptr<TextStore> texts_;
     std::size_t size_ = 0;
-    char* block_next_ = nullptr;
-    std::size_t block_left_ = 0;
 };

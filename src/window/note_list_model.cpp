@@ -8,14 +8,14 @@ QString to_qstring(std::string_view utf8) {
 
 } // namespace
 
-void NoteListModel::replace_rows(NoteRows rows) {
+void NoteListModel::replace_rows(std::shared_ptr<const NoteRows> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
 int NoteListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
 
 int NoteListModel::columnCount(const QModelIndex& parent) const {
@@ -27,16 +27,16 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto row = static_cast<std::size_t>(index.row());
-    if (row >= rows_.size()) {
+    if (row >= rows_->size()) {
         return {};
     }
     switch (index.column()) {
     case IdColumn:
-        return QString::number(rows_.id(row));
+        return QString::number(rows_->id(row));
     case DateColumn:
-        return to_qstring(rows_.date(row));
+        return to_qstring(rows_->date(row));
     case NoteColumn:
-        return to_qstring(rows_.note(row));
+        return to_qstring(rows_->note(row));
     default:
         return {};
     }

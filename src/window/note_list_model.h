@@ -4,9 +4,11 @@
 #include "note_rows.h"
 
 #include <QAbstractTableModel>
+#include <memory>
 
 // The note list's rows: a table over NoteRows, replaced whole on every refill. Texts are converted
-// for display only when the view asks for a cell, so a refill costs one move of the rows.
+// for display only when the view asks for a cell, so a refill costs one move of the rows. The rows
+// are shared, not copied, with whoever else keeps them (the known full list).
 class NoteListModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -15,8 +17,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void replace_rows(NoteRows rows);
-    NoteRow row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    void replace_rows(std::shared_ptr<const NoteRows> rows);
+    NoteRow row_at(int row) const { return rows_->at(static_cast<std::size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -24,5 +26,5 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    NoteRows rows_;
+    std::shared_ptr<const NoteRows> rows_ = std::make_shared<const NoteRows>();
 };

@@ -198,7 +198,7 @@ void NotebookApp::add_note() {
         dialogs->warn(error_title, too_long_message);
         return;
     }
-    conn.insert(current_local_timestamp(), note);
+    notes.insert(current_local_timestamp(), note);
     note_input->clear();
     load_notes();
 }
@@ -209,7 +209,7 @@ void NotebookApp::clear_input() {
 }
 
 void NotebookApp::load_notes() {
-    refill(conn.list_all());
+    refill(notes.all_notes());
 }
 
 std::string NotebookApp::safe_fts_query(std::string_view search_text) {
@@ -219,12 +219,12 @@ std::string NotebookApp::safe_fts_query(std::string_view search_text) {
 void NotebookApp::search_notes() {
     const std::string text = text_rules::trim(to_utf8(search_var.get()));
     if (text.empty()) {
-        refill(conn.list_all());
+        refill(notes.all_notes());
         return;
     }
-    NoteRows rows;
+    std::shared_ptr<const NoteRows> rows;
     try {
-        rows = conn.search(safe_fts_query(text));
+        rows = notes.search(safe_fts_query(text));
     } catch (const SearchStartError& e) {
         if (!e.is_operational()) {
             throw;
@@ -253,7 +253,7 @@ void NotebookApp::edit_selected_note() {
         dialogs->warn(error_title, too_long_message);
         return;
     }
-    conn.update_text(selected->id, text);
+    notes.update_text(selected->id, text);
     load_notes();
 }
 
@@ -270,11 +270,11 @@ void NotebookApp::delete_selected_note() {
     if (!dialogs->ask_yes_no(delete_title, delete_question)) {
         return;
     }
-    conn.remove(selected->id);
+    notes.remove(selected->id);
     load_notes();
 }
 
-void NotebookApp::refill(NoteRows rows) {
+void NotebookApp::refill(std::shared_ptr<const NoteRows> rows) {
     notes_model->replace_rows(std::move(rows));
 }
 

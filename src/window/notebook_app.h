@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "note_row.h"
+#include "note_source.h"
 #include "notebook_database.h"
 #include "observable_text.h"
 
@@ -42,12 +43,13 @@ public:
 
 private:
     void build_controls();
-    void refill(NoteRows rows);
+    void refill(std::shared_ptr<const NoteRows> rows);
     std::optional<NoteRow> selected_note() const;
 
     QWidget* root;
     std::string db_path;
     NotebookDatabase conn;
+    NoteSource notes{conn};
     std::unique_ptr<Dialogs> dialogs;
     QPlainTextEdit* note_input = nullptr;
     ObservableText search_var;
