@@ -166,6 +166,14 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, ProgramDriver& program, co
                          return floor.list_all();
                      },
                      [&program] { program.prepare_delete(); }, [&program] { program.remove(); }, all_stored, shown});
+    // Another program edits a note; the refill that follows must read the list again, since it is
+    // no longer known. The floor is the list-all statement alone.
+    auto other_edits = std::make_shared<int>(0);
+    cases.push_back({"other_edit", nullptr, [&floor] { return floor.list_all(); },
+                     [&floor, other_edits] {
+                         floor.update_text(1, "Изменено другой программой, раз " + std::to_string(++*other_edits));
+                     },
+                     [&program] { program.load_notes(); }, same_rows, shown});
 
     for (BenchCase& bench_case : cases) {
         bench_case.prepare_program = [&program, prepare = std::move(bench_case.prepare_program)] {

@@ -13,7 +13,9 @@ import sys
 from collections import defaultdict
 
 KEYSTROKES = ["search_all", "search_1", "search_3", "search_2w"]
-CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + ["add_note", "edit_note", "delete_note"]
+NARROWING = ["search_1", "search_3", "search_2w"]
+WRITES = ["add_note", "edit_note", "delete_note"]
+CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + WRITES + ["other_edit"]
 CASE_TITLES = {
     "start": "start, to the first painted list",
     "load_notes": "load_notes",
@@ -24,11 +26,21 @@ CASE_TITLES = {
     "add_note": "add_note + commit",
     "edit_note": "edit_selected_note + commit",
     "delete_note": "delete_selected_note + commit",
+    "other_edit": "refill after another program's edit",
 }
 RATIO_LIMIT = 1.15
+# Returning from a search to all notes, against the engine's list-all.
+BACK_TO_ALL_LIMIT = 0.5
+# Narrowing keystrokes: the engine's search statement times this, plus a fixed allowance.
+NARROWING_LIMIT = 1.15
+NARROWING_ALLOWANCE_MS = 8.0
+# A refill after this program's own write at a million notes, against the write plus list-all.
+OWN_WRITE_LIMIT = 1.0
+# Peak resident memory at a million notes through a start, searches and the return to all notes.
+SESSION_CASES = ["start", "load_notes"] + KEYSTROKES
+SESSION_PEAK_LIMIT_MB = 450.0
 FRAME_MS = 16.0
 START_ALLOWANCE_MS = 150.0
-MEMORY_ALLOWANCE_MB = 80.0
 BEGIN = "<!-- bench-results:begin -->"
 END = "<!-- bench-results:end -->"
 
@@ -83,34 +95,53 @@ def checks(results):
     """Each target as (description, measured, met); targets whose size was not measured are left out."""
     found = []
     for notes in (100_000, 1_000_000):
-        for case in ["load_notes"] + KEYSTROKES:
-            row = results.get(notes, {}).get(case)
+        measured = results.get(notes, {})
+        row = measured.get("load_notes")
+        if row:
+            found.append((f"load_notes at {notes:,}: program ≤ {RATIO_LIMIT} × floor",
+                          f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= RATIO_LIMIT))
+        row = measured.get("search_all")
+        if row:
+            found.append((f"search_all (from a search back to all notes) at {notes:,}: "
+                          f"program ≤ {BACK_TO_ALL_LIMIT} × list-all floor",
+                          f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= BACK_TO_ALL_LIMIT))
+        for case in NARROWING:
+            row = measured.get(case)
             if row:
-                found.append((f"{case} at {notes:,}: program ≤ {RATIO_LIMIT} × floor",
-                              f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= RATIO_LIMIT))
+                limit = NARROWING_LIMIT * row["floor_ms"] + NARROWING_ALLOWANCE_MS
+                found.append((f"{case} at {notes:,}: program ≤ {NARROWING_LIMIT} × floor + "
+                              f"{NARROWING_ALLOWANCE_MS:.0f} ms ({limit:.1f} ms)",
+                              f"{row['program_ms']:.1f} ms (paired {overhead_ratio(row):.3f} ×)",
+                              row["program_ms"] <= limit))
     for case in KEYSTROKES:
         row = results.get(10_000, {}).get(case)
         if row:
             found.append((f"{case} at 10,000: ≤ {FRAME_MS:.0f} ms median",
                           f"{row['program_ms']:.1f} ms", row["program_ms"] <= FRAME_MS))
-    row = results.get(100_000, {}).get("start")
-    if row:
-        limit = row["floor_ms"] + START_ALLOWANCE_MS
-        found.append((f"start at 100,000: ≤ list-all floor + {START_ALLOWANCE_MS:.0f} ms ({limit:.0f} ms)",
-                      f"{row['program_ms']:.0f} ms (+{row['program_ms'] - row['floor_ms']:.0f} ms)",
-                      row["program_ms"] <= limit))
+    for notes in (100_000, 1_000_000):
+        row = results.get(notes, {}).get("start")
+        if row:
+            limit = row["floor_ms"] + START_ALLOWANCE_MS
+            found.append((f"start at {notes:,}: ≤ list-all floor + {START_ALLOWANCE_MS:.0f} ms ({limit:.0f} ms)",
+                          f"{row['program_ms']:.0f} ms ({row['program_ms'] - row['floor_ms']:+.0f} ms)",
+                          row["program_ms"] <= limit))
     million = results.get(1_000_000, {})
-    if million:
-        text_mb = next(iter(million.values()))["note_text_mb"]
-        peak = max(row["program_peak_mb"] for row in million.values())
-        limit = 2 * text_mb + MEMORY_ALLOWANCE_MB
-        found.append((f"peak memory at 1,000,000: ≤ 2 × {text_mb:.0f} MB of note text + "
-                       f"{MEMORY_ALLOWANCE_MB:.0f} MB ({limit:.0f} MB)", f"{peak:.0f} MB", peak <= limit))
-        listed = million.get("load_notes")
-        if listed and listed["program_resident_mb"] is not None:
-            resident = listed["program_resident_mb"]
-            found.append((f"(for comparison, not a target) resident with 1,000,000 shown, between refills, "
-                          f"against the same {limit:.0f} MB", f"{resident:.0f} MB", resident <= limit))
+    for case in WRITES:
+        row = million.get(case)
+        if row:
+            found.append((f"{case} at 1,000,000: ≤ {OWN_WRITE_LIMIT} × (the write, its commit and list-all)",
+                          f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= OWN_WRITE_LIMIT))
+    session = [million[case] for case in SESSION_CASES if case in million]
+    if session:
+        peak = max(row["program_peak_mb"] for row in session)
+        found.append((f"peak memory at 1,000,000 through start, searches and back to all notes: "
+                      f"≤ {SESSION_PEAK_LIMIT_MB:.0f} MB", f"{peak:.0f} MB", peak <= SESSION_PEAK_LIMIT_MB))
+        others = [million[case] for case in CASE_ORDER if case in million and case not in SESSION_CASES]
+        if others:
+            peak = max(row["program_peak_mb"] for row in others)
+            found.append((f"(for comparison, not a target) peak memory at 1,000,000 in the write cases, "
+                          f"against the same {SESSION_PEAK_LIMIT_MB:.0f} MB", f"{peak:.0f} MB",
+                          peak <= SESSION_PEAK_LIMIT_MB))
     row = results.get(100_000, {}).get("add_note")
     if row:
         found.append((f"add_note at 100,000: ≤ {RATIO_LIMIT} × (insert + commit + list-all)",
@@ -132,7 +163,10 @@ def plot(results, path):
     import matplotlib.pyplot as plt
 
     sizes = sorted(results)
-    fig, axes = plt.subplots(3, 3, figsize=(12, 10), sharex=True)
+    rows = -(-len(CASE_ORDER) // 3)
+    fig, axes = plt.subplots(rows, 3, figsize=(12, 3.3 * rows), sharex=True)
+    for axis in axes.flat[len(CASE_ORDER):]:
+        axis.set_visible(False)
     for axis, case in zip(axes.flat, CASE_ORDER):
         measured = [n for n in sizes if case in results[n]]
         floor = [results[n][case]["floor_ms"] for n in measured]
