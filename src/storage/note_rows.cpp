@@ -1,5 +1,6 @@
 #include "note_rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -9,6 +10,11 @@
 namespace {
 
 constexpr std::size_t text_block_bytes = std::size_t{1} << 20;
+// A list that copies only a few texts, such as a write applied to a list already read or a search
+// whose rows mostly share their texts, should not hold a whole block for them: the list made after
+// each write keeps the previous one's texts alive, and with a block each that would be a block per
+// write. The first texts of a list get allocations of their own; blocks come after.
+constexpr std::size_t texts_before_blocks = 16;
 
 // Blocks given back by dropped rows on this thread, waiting for the next rows.
 thread_local std::vector<std::unique_ptr<char[]>> spare_text_blocks;
@@ -54,8 +60,8 @@ struct NoteRows::TextStore {
     char* allocate(std::size_t bytes);
 
     std::vector<std::unique_ptr<char[]>> blocks;
-    // Texts too long to share a block, each in an allocation of its own.
-    std::vector<std::unique_ptr<char[]>> long_texts;
+    // The first few texts, and texts too long to share a block, each in an allocation of its own.
+    std::vector<std::unique_ptr<char[]>> separate_texts;
     char* block_next = nullptr;
     std::size_t block_left = 0;
     // Storage that rows of this list point into without owning it.
@@ -64,11 +70,11 @@ struct NoteRows::TextStore {
 
 char* NoteRows::TextStore::allocate(std::size_t bytes) {
     if (bytes > block_left) {
-        if (bytes > text_block_bytes / 4) {
-            // A text this long gets an allocation of its own, so the current block keeps its room.
-            long_texts.reserve(long_texts.size() + 1);
-            long_texts.push_back(std::make_unique_for_overwrite<char[]>(bytes));
-            return long_texts.back().get();
+        if (bytes > text_block_bytes / 4 || (blocks.empty() && separate_texts.size() < texts_before_blocks)) {
+            // Long texts, so that the current block keeps its room, and a list's first few texts.
+            separate_texts.reserve(separate_texts.size() + 1);
+            separate_texts.push_back(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(bytes, 1)));
+            return separate_texts.back().get();
         }
         blocks.reserve(blocks.size() + 1);
         blocks.push_back(take_block(spare_text_blocks, text_block_bytes));

@@ -1,7 +1,6 @@
 #include "notebook_database.h"
 
 #include "notebook_statements.h"
-#include "sorter_threads.h"
 #include "storage_error.h"
 #include "text_sharing.h"
 
@@ -66,9 +65,7 @@ template <typename Action> auto translating_errors(Action&& action) {
 SQLite::Database open_connection(const std::string& path) {
     return translating_errors([&] {
         create_private_file_if_missing(path);
-        SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busy_timeout_ms);
-        use_sorter_helper_threads(db);
-        return db;
+        return SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busy_timeout_ms);
     });
 }
 
@@ -145,7 +142,7 @@ int NotebookDatabase::remove(std::int64_t id) {
 
 std::int64_t NotebookDatabase::data_version() {
     return translating_errors([&] {
-        SQLite::Statement statement(db_, "PRAGMA data_version");
+        SQLite::Statement statement(db_, notebook_statements::data_version);
         statement.executeStep();
         return statement.getColumn(0).getInt64();
     });
