@@ -24,6 +24,8 @@ public:
 
 private:
     std::optional<std::size_t> find(std::int64_t id, std::string_view date, std::string_view note);
+    // Moves run_start_ to the first known row not newer than `date`.
+    void skip_newer_than(std::string_view date);
     std::optional<std::size_t> find_in_run(std::size_t from, std::int64_t id, std::string_view date,
                                            std::string_view note) const;
 
