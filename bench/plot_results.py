@@ -108,11 +108,12 @@ def checks(results):
         for case in NARROWING:
             row = measured.get(case)
             if row:
-                limit = NARROWING_LIMIT * row["floor_ms"] + NARROWING_ALLOWANCE_MS
+                # As a ratio, checked on the paired one like the other ratio targets.
+                limit = NARROWING_LIMIT + NARROWING_ALLOWANCE_MS / row["floor_ms"]
                 found.append((f"{case} at {notes:,}: program ≤ {NARROWING_LIMIT} × floor + "
-                              f"{NARROWING_ALLOWANCE_MS:.0f} ms ({limit:.1f} ms)",
-                              f"{row['program_ms']:.1f} ms (paired {overhead_ratio(row):.3f} ×)",
-                              row["program_ms"] <= limit))
+                              f"{NARROWING_ALLOWANCE_MS:.0f} ms (here {limit:.3f} × floor)",
+                              f"{overhead_ratio(row):.3f} × ({row['program_ms']:.1f} ms)",
+                              overhead_ratio(row) <= limit))
     for case in KEYSTROKES:
         row = results.get(10_000, {}).get(case)
         if row:
