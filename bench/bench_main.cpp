@@ -119,7 +119,10 @@ constexpr Keystroke keystrokes[] = {
     {"search_2w", "мол ко", "мол кот"},
 };
 
-std::vector<CaseResult> run_cases(EngineFloor& floor, ProgramDriver& program, const Options& options) {
+// `floor` reads the program's own file; `writing_floor` works on a copy of it, so that its writes
+// are not another program's writes to the program's file.
+std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor, ProgramDriver& program,
+                                  const Options& options) {
     std::vector<BenchCase> cases;
     const auto same_rows = [](std::size_t floor_rows) { return floor_rows; };
     const auto shown = [&program] { return static_cast<std::size_t>(program.shown_rows()); };
@@ -146,26 +149,34 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, ProgramDriver& program, co
     const QString note = QString::fromStdString(bench_note);
     const QString edited = QString::fromStdString(bench_note_edited);
     cases.push_back({"add_note", nullptr,
-                     [&floor, floor_ids] {
-                         floor_ids->push_back(floor.insert(floor_note_date, bench_note));
-                         return floor.list_all();
+                     [&writing_floor, floor_ids] {
+                         floor_ids->push_back(writing_floor.insert(floor_note_date, bench_note));
+                         return writing_floor.list_all();
                      },
                      [&program, note] { program.prepare_add(note); }, [&program] { program.add(); }, all_stored,
                      shown});
     cases.push_back({"edit_note", nullptr,
-                     [&floor, floor_ids] {
-                         floor.update_text(floor_ids->back(), bench_note_edited);
-                         return floor.list_all();
+                     [&writing_floor, floor_ids] {
+                         writing_floor.update_text(floor_ids->back(), bench_note_edited);
+                         return writing_floor.list_all();
                      },
                      [&program, edited] { program.prepare_edit(edited); }, [&program] { program.edit(); }, all_stored,
                      shown});
     cases.push_back({"delete_note", nullptr,
-                     [&floor, floor_ids] {
-                         floor.remove(floor_ids->back());
+                     [&writing_floor, floor_ids] {
+                         writing_floor.remove(floor_ids->back());
                          floor_ids->pop_back();
-                         return floor.list_all();
+                         return writing_floor.list_all();
                      },
                      [&program] { program.prepare_delete(); }, [&program] { program.remove(); }, all_stored, shown});
+    // Another program edits a note; the refill that follows must read the list again, since it is
+    // no longer known. The floor is the list-all statement alone.
+    auto other_edits = std::make_shared<int>(0);
+    cases.push_back({"other_edit", nullptr, [&floor] { return floor.list_all(); },
+                     [&floor, other_edits] {
+                         floor.update_text(1, "Изменено другой программой, раз " + std::to_string(++*other_edits));
+                     },
+                     [&program] { program.load_notes(); }, same_rows, shown});
 
     for (BenchCase& bench_case : cases) {
         bench_case.prepare_program = [&program, prepare = std::move(bench_case.prepare_program)] {
@@ -197,12 +208,15 @@ int main(int argc, char* argv[]) {
         const TempHome home;
         place_notebook(home.notebook(), options.notes, options.cache);
         EngineFloor floor(home.notebook().string());
+        const std::filesystem::path floor_copy = home.path() / "floor-copy.db";
+        std::filesystem::copy_file(home.notebook(), floor_copy);
+        EngineFloor writing_floor(floor_copy.string());
         const NotebookSize size{static_cast<std::size_t>(floor.count_notes()), floor.note_text_bytes()};
 
         std::vector<CaseResult> results;
         {
             ProgramDriver program;
-            results = run_cases(floor, program, options);
+            results = run_cases(floor, writing_floor, program, options);
         }
         print_table(size, results);
         if (!options.csv.empty()) {

@@ -15,7 +15,9 @@ import sys
 from collections import defaultdict
 
 KEYSTROKES = ["search_all", "search_1", "search_3", "search_2w"]
-CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + ["add_note", "edit_note", "delete_note"]
+NARROWING = ["search_1", "search_3", "search_2w"]
+WRITES = ["add_note", "edit_note", "delete_note"]
+CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + WRITES + ["other_edit"]
 CASE_TITLES = {
     "start": "start, to the first painted list",
     "load_notes": "load_notes",
@@ -26,11 +28,21 @@ CASE_TITLES = {
     "add_note": "add_note + commit",
     "edit_note": "edit_selected_note + commit",
     "delete_note": "delete_selected_note + commit",
+    "other_edit": "refill after another program's edit",
 }
 RATIO_LIMIT = 1.15
+# Returning from a search to all notes, against the engine's list-all.
+BACK_TO_ALL_LIMIT = 0.5
+# Narrowing keystrokes: the engine's search statement times this, plus a fixed allowance.
+NARROWING_LIMIT = 1.15
+NARROWING_ALLOWANCE_MS = 8.0
+# A refill after this program's own write at a million notes, against the write plus list-all.
+OWN_WRITE_LIMIT = 1.0
+# Peak resident memory at a million notes through a start, searches and the return to all notes.
+SESSION_CASES = ["start", "load_notes"] + KEYSTROKES
+SESSION_PEAK_LIMIT_MB = 450.0
 FRAME_MS = 16.0
 START_ALLOWANCE_MS = 150.0
-MEMORY_ALLOWANCE_MB = 80.0
 
 
 def read_results(path):
@@ -80,48 +92,60 @@ def table_lines(results):
 
 
 def checks(results):
-    """Each target as (description, measured, met); targets whose size was not measured are left out."""
+    """Each target as (description, measured, met, off by); targets whose size was not measured are
+    left out. `off by` says how far a missed target is from its limit."""
     found = []
+
+    def ratio_check(description, row, limit):
+        ratio = overhead_ratio(row)
+        found.append((description, f"{ratio:.3f} ×", ratio <= limit, f"{ratio - limit:+.3f} ×"))
+
     for notes in (100_000, 1_000_000):
-        for case in ["load_notes"] + KEYSTROKES:
-            row = results.get(notes, {}).get(case)
-            if row:
-                found.append((f"{case} at {notes:,}: program ≤ {RATIO_LIMIT} × floor",
-                              f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= RATIO_LIMIT))
+        measured = results.get(notes, {})
+        if row := measured.get("load_notes"):
+            ratio_check(f"load_notes at {notes:,}: program ≤ {RATIO_LIMIT} × floor", row, RATIO_LIMIT)
+        if row := measured.get("search_all"):
+            ratio_check(f"search_all (from a search back to all notes) at {notes:,}: program ≤ "
+                        f"{BACK_TO_ALL_LIMIT} × list-all floor", row, BACK_TO_ALL_LIMIT)
+        for case in NARROWING:
+            if row := measured.get(case):
+                # As a ratio, checked on the paired one like the other ratio targets.
+                limit = NARROWING_LIMIT + NARROWING_ALLOWANCE_MS / row["floor_ms"]
+                ratio = overhead_ratio(row)
+                found.append((f"{case} at {notes:,}: program ≤ {NARROWING_LIMIT} × floor + "
+                              f"{NARROWING_ALLOWANCE_MS:.0f} ms (here {limit:.3f} × floor)",
+                              f"{ratio:.3f} × ({row['program_ms']:.1f} ms)", ratio <= limit,
+                              f"{ratio - limit:+.3f} ×"))
     for case in KEYSTROKES:
-        row = results.get(10_000, {}).get(case)
-        if row:
-            found.append((f"{case} at 10,000: ≤ {FRAME_MS:.0f} ms median",
-                          f"{row['program_ms']:.1f} ms", row["program_ms"] <= FRAME_MS))
-    row = results.get(100_000, {}).get("start")
-    if row:
-        limit = row["floor_ms"] + START_ALLOWANCE_MS
-        found.append((f"start at 100,000: ≤ list-all floor + {START_ALLOWANCE_MS:.0f} ms ({limit:.0f} ms)",
-                      f"{row['program_ms']:.0f} ms (+{row['program_ms'] - row['floor_ms']:.0f} ms)",
-                      row["program_ms"] <= limit))
+        if row := results.get(10_000, {}).get(case):
+            found.append((f"{case} at 10,000: ≤ {FRAME_MS:.0f} ms median", f"{row['program_ms']:.1f} ms",
+                          row["program_ms"] <= FRAME_MS, f"{row['program_ms'] - FRAME_MS:+.1f} ms"))
+    for notes in (100_000, 1_000_000):
+        if row := results.get(notes, {}).get("start"):
+            limit = row["floor_ms"] + START_ALLOWANCE_MS
+            found.append((f"start at {notes:,}: ≤ list-all floor + {START_ALLOWANCE_MS:.0f} ms ({limit:.0f} ms)",
+                          f"{row['program_ms']:.0f} ms ({row['program_ms'] - row['floor_ms']:+.0f} ms)",
+                          row["program_ms"] <= limit, f"{row['program_ms'] - limit:+.0f} ms"))
     million = results.get(1_000_000, {})
-    if million:
-        text_mb = next(iter(million.values()))["note_text_mb"]
-        peak = max(row["program_peak_mb"] for row in million.values())
-        limit = 2 * text_mb + MEMORY_ALLOWANCE_MB
-        found.append((f"peak memory at 1,000,000: ≤ 2 × {text_mb:.0f} MB of note text + "
-                       f"{MEMORY_ALLOWANCE_MB:.0f} MB ({limit:.0f} MB)", f"{peak:.0f} MB", peak <= limit))
-        listed = million.get("load_notes")
-        if listed and listed["program_resident_mb"] is not None:
-            resident = listed["program_resident_mb"]
-            found.append((f"(for comparison, not a target) resident with 1,000,000 shown, between refills, "
-                          f"against the same {limit:.0f} MB", f"{resident:.0f} MB", resident <= limit))
-    row = results.get(100_000, {}).get("add_note")
-    if row:
-        found.append((f"add_note at 100,000: ≤ {RATIO_LIMIT} × (insert + commit + list-all)",
-                      f"{overhead_ratio(row):.3f} ×", overhead_ratio(row) <= RATIO_LIMIT))
+    for case in WRITES:
+        if row := million.get(case):
+            ratio_check(f"{case} at 1,000,000: ≤ {OWN_WRITE_LIMIT} × (the write, its commit and list-all)", row,
+                        OWN_WRITE_LIMIT)
+    session = [million[case] for case in SESSION_CASES if case in million]
+    if session:
+        peak = max(row["program_peak_mb"] for row in session)
+        found.append((f"peak memory at 1,000,000 through start, searches and back to all notes: "
+                      f"≤ {SESSION_PEAK_LIMIT_MB:.0f} MB", f"{peak:.0f} MB", peak <= SESSION_PEAK_LIMIT_MB,
+                      f"{peak - SESSION_PEAK_LIMIT_MB:+.0f} MB"))
+    if row := results.get(100_000, {}).get("add_note"):
+        ratio_check(f"add_note at 100,000: ≤ {RATIO_LIMIT} × (insert + commit + list-all)", row, RATIO_LIMIT)
     return found
 
 
 def check_lines(found):
     lines = ["| target | measured | |", "|---|---:|---|"]
-    for description, measured, met in found:
-        lines.append(f"| {description} | {measured} | {'met' if met else 'MISSED'} |")
+    for description, measured, met, off_by in found:
+        lines.append(f"| {description} | {measured} | {'met' if met else f'MISSED by {off_by}'} |")
     return lines
 
 
@@ -132,7 +156,10 @@ def plot(results, path):
     import matplotlib.pyplot as plt
 
     sizes = sorted(results)
-    fig, axes = plt.subplots(3, 3, figsize=(12, 10), sharex=True)
+    rows = -(-len(CASE_ORDER) // 3)
+    fig, axes = plt.subplots(rows, 3, figsize=(12, 3.3 * rows), sharex=True)
+    for axis in axes.flat[len(CASE_ORDER):]:
+        axis.set_visible(False)
     for axis, case in zip(axes.flat, CASE_ORDER):
         measured = [n for n in sizes if case in results[n]]
         floor = [results[n][case]["floor_ms"] for n in measured]
@@ -160,89 +187,25 @@ def sizes_text(results):
     return sizes[0] if len(sizes) == 1 else ", ".join(sizes[:-1]) + " and " + sizes[-1]
 
 
-def span(values, form):
-    """A figure or a range of figures: "1.04" or "1.04–1.07"."""
-    low, high = min(values), max(values)
-    return format(low, form) if format(low, form) == format(high, form) else f"{low:{form}}–{high:{form}}"
-
-
-def verdict_list(found, form, unit=""):
-    """Which of (name, value, met) were met and which missed, with their figures, as one clause."""
-    parts = []
-    for met, word in ((True, "met"), (False, "missed")):
-        group = [(name, value) for name, value, ok in found if ok == met]
-        if group:
-            names = ", ".join(name for name, _ in group)
-            parts.append(f"{word} for {names} ({span([value for _, value in group], form)}{unit})")
-    return "; ".join(parts)
-
-
-def upper_first(text):
-    return text[:1].upper() + text[1:]
-
-
-SEARCH_WORDS = {"search_all": "the empty field", "search_1": "«м»", "search_3": "«мол»", "search_2w": "«мол кот»"}
-
-
 def target_notes(results):
-    """One paragraph per target: its verdict and the figures behind it, all from the results."""
+    """The missed targets, each with the engine's time and the program's time above it."""
+    missed = [(description, off_by) for description, _, met, off_by in checks(results) if not met]
+    if not missed:
+        return ["Every target in the table above was met in this run."]
     notes = []
-    ratio_parts = []
-    for size in (100_000, 1_000_000):
-        found = [(SEARCH_WORDS.get(case, f"`{case}`"), overhead_ratio(row), overhead_ratio(row) <= RATIO_LIMIT)
-                 for case in ["load_notes"] + KEYSTROKES if (row := results.get(size, {}).get(case))]
-        if found:
-            ratio_parts.append(f"at {size:,} notes, {verdict_list(found, '.3f', ' ×')}")
-    if ratio_parts:
-        notes.append(f"- **Keystrokes and `load_notes` at 100,000 and 1,000,000 notes, ≤ {RATIO_LIMIT} × floor "
-                     f"(paired ratio).** " + upper_first("; ".join(ratio_parts)) + ".")
-    small = results.get(10_000, {})
-    found = [(SEARCH_WORDS[case], small[case]["program_ms"], small[case]["program_ms"] <= FRAME_MS)
-             for case in KEYSTROKES if case in small]
-    if found:
-        line = f"- **Each keystroke at 10,000 notes ≤ {FRAME_MS:.0f} ms (median).** {upper_first(verdict_list(found, '.1f', ' ms'))}."
-        if "search_all" in small:
-            floor = small["search_all"]["floor_ms"]
-            where = "above" if floor > FRAME_MS else "within"
-            line += (f" SQLite alone needed {floor:.1f} ms for the empty field, {where} the budget by itself; "
-                     f"the rest is the program's copy of the rows and its paint.")
-        notes.append(line)
-    row = results.get(100_000, {}).get("start")
-    if row:
-        above = row["program_ms"] - row["floor_ms"]
-        met = above <= START_ALLOWANCE_MS
-        notes.append(f"- **Start with 100,000 notes ≤ list-all floor + {START_ALLOWANCE_MS:.0f} ms.** "
-                     f"{'Met' if met else 'Missed'}: {above:.0f} ms above a floor that opens its own connection and "
-                     f"reads everything ({row['program_ms']:.0f} ms against {row['floor_ms']:.0f} ms).")
-    million = results.get(1_000_000, {})
-    text_mb = next((row["note_text_mb"] for row in million.values() if row["note_text_mb"] is not None), None)
-    if million and text_mb is not None:
-        peak = max(row["program_peak_mb"] for row in million.values())
-        limit = 2 * text_mb + MEMORY_ALLOWANCE_MB
-        met = peak <= limit
-        line = (f"- **Peak memory with 1,000,000 notes ≤ 2 × note text + {MEMORY_ALLOWANCE_MB:.0f} MB "
-                f"({limit:.0f} MB).** {'Met' if met else 'Missed'}: {peak:.0f} MB, "
-                f"{abs(peak - limit):.0f} MB {'under' if met else 'over'} the limit.")
-        if not met:
-            line += (" During a refill the old list must stay whole until the new one is read, since a failure "
-                     "while reading leaves the list as it was, so two lists are resident at the peak; reaching the "
-                     "limit would need the new rows to share the texts the old list already holds instead of "
-                     "copying them.")
-        listed = million.get("load_notes")
-        if listed and listed["program_resident_mb"] is not None:
-            line += (f" Since dropped blocks are kept for the next refill, the resident size between refills stays "
-                     f"near that peak ({listed['program_resident_mb']:.0f} MB after `load_notes`): the price of not "
-                     f"faulting the pages in again on every refill.")
-        notes.append(line)
-    hundred = results.get(100_000, {})
-    if "add_note" in hundred:
-        ratio = overhead_ratio(hundred["add_note"])
-        line = (f"- **`add_note` at 100,000: its commit plus the refill, ≤ {RATIO_LIMIT} × (insert, commit and "
-                f"list-all through the bare API).** {'Met' if ratio <= RATIO_LIMIT else 'Missed'}: {ratio:.3f} ×.")
-        others = [overhead_ratio(hundred[case]) for case in ("edit_note", "delete_note") if case in hundred]
-        if others:
-            line += f" `edit_note` and `delete_note` measure {span(others, '.3f')} × against the same floor."
-        notes.append(line)
+    for description, off_by in missed:
+        notes.append(f"- **{description}**: missed by {off_by}.")
+    above = []
+    for notes_count in sorted(results):
+        for case in CASE_ORDER:
+            row = results[notes_count].get(case)
+            if row and any(f"{case} at {notes_count:,}" in description for description, _ in missed):
+                above.append(f"{case} at {notes_count:,}: {row['floor_ms']:.1f} ms in the engine, "
+                             f"{row['program_ms'] - row['floor_ms']:+.1f} ms in the program")
+    if above:
+        notes.append("")
+        notes.append("Where those cases spend their time (median engine time, and the program's time above it): "
+                     + "; ".join(above) + ".")
     return notes
 
 
@@ -283,12 +246,17 @@ report script on its output.
   write (committed on its own) followed by the list-all statement. The start case's floor opens a
   new connection first, as the program does at start.
 - **Program.** `bench/program_driver.cpp`: the real `NotebookApp` in a shown window on Qt's offscreen
-  platform, driven through its controls: a keystroke is `setText` on the search field (the field
-  held the same text without its last letter, or «м» for the empty field), the write actions click
-  their buttons and answer the dialogs from a script. Each timed action ends with one synchronous
-  paint of the list's visible rows (`viewport()->repaint()`), which lays out the refilled rows
-  first; start ends with the first paint of the whole window. After each run the benchmark checks
-  that the list shows exactly as many rows as the engine returned, and fails if a dialog warned.
+  platform, driven through its controls: a keystroke is `setText` on the search field after the
+  field held the same text without its last letter (or «м» for the empty field) and the list showed
+  what that text finds; the write actions click their buttons and answer the dialogs from a script.
+  Each timed action ends with one synchronous paint of the list's visible rows
+  (`viewport()->repaint()`), which lays out the refilled rows first; start ends with the first paint
+  of the whole window. After each run the benchmark checks that the list shows exactly as many rows
+  as the engine returned, and fails if a dialog warned.
+- **Writes.** The floor of the write cases works on a copy of the file, so that its writes are not
+  another program's writes to the program's file. The case `other_edit` has the floor's connection
+  change a note in the program's file before each run, as another copy of the notebook would, and
+  times the program's refill that follows against the list-all statement alone.
 - **Figures.** For each case: medians over the runs; the ratio of the two medians; the median of the
   per-run ratios («paired»: floor and program of one run follow each other closely, so a load that
   comes and goes on the machine disturbs it less; the ratio targets are checked on it); the peak
@@ -308,13 +276,16 @@ still.
     page += """
 ## Where the time goes
 
-- The engine's own work dominates: the list-all statement sorts every row by date (there is no
-  index on `date`, and the schema stays as it is), spilling to temporary files at a million notes.
-  The search statements sort their matches the same way.
-- The program's cost above the engine is the copy of the texts (the rows must outlive the
-  statement, since the actions read a note back from its row), the view's layout of one entry per
-  row, and a fixed cost to paint the visible rows, most of it Qt's text shaping of long notes. The
-  fixed paint is why small results show large ratios while staying far inside one frame.
+- The engine's own work dominates wherever the program has to ask it: the list-all statement sorts
+  every row by date (there is no index on `date`, and the schema stays as it is), spilling to
+  temporary files at a million notes; the search statements sort their matches the same way.
+- The program asks it less often than the statements' text would suggest. While no other program
+  has written to the file, the full list is already known, so returning to all notes and the
+  refill after the program's own add, edit or delete cost a fraction of the engine's list-all.
+- The program's cost above the engine, where it does read, is keeping the rows (the actions read a
+  note back from its row), the view's layout of one entry per row, and a fixed cost to paint the
+  visible rows, most of it Qt's text shaping of long notes and the marks of a search. The fixed
+  paint is why small results show large ratios while staying far inside one frame.
 - A fresh connection reading every note is slower than one that has already run the statement; at
   start the program pays that as the floor does.
 
@@ -329,12 +300,21 @@ still.
    they read the current row whenever asked.
 3. **Reusing the blocks of dropped rows.** Dropped rows hand their blocks to the next rows read on
    the same thread, so a refill does not fault in freshly cleared pages from the system every time.
-4. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
+4. **The known full list** (`src/storage/known_full_list.h`). The last full list is kept with the
+   file's `PRAGMA data_version` read before it; while no other connection has committed since, the
+   list is reused instead of read again.
+5. **Own writes applied** (`src/storage/own_write.h`). After the program's own insert, update or
+   delete, the new full list is made from the known one and that one change, sharing every other
+   text; when another program has also written, the list is read again.
+6. **Shared texts** (`src/storage/text_sharing.h`). Rows read from a statement point at the known
+   list's text when the id, date and note bytes are identical, instead of copying it, so a search
+   result or a second list costs little more than its entries.
+7. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
    rows, never a second paint from the window's frame timer.
 
 The view is set up as the usual advice has it: one model reset per refill, uniform row heights, no
 column resized to its contents, texts converted for the visible cells only, and no copy of the
-whole result (the rows are moved into the model).
+whole result (the rows are shared with the model).
 
 ## Targets
 

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTreeView>
 #include <QWidget>
 #include <stdexcept>
@@ -61,8 +60,8 @@ void ProgramDriver::load_notes() {
 }
 
 void ProgramDriver::prepare_search(const QString& before) {
-    const QSignalBlocker quiet(search_field_);
-    search_field_->setText(before);
+    // The list shows what `before` finds, as it did when the user pressed the key.
+    search(before);
 }
 
 void ProgramDriver::search(const QString& text) {

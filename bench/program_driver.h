@@ -29,7 +29,8 @@ public:
 
     void load_notes();
 
-    // A keystroke in the search field: the field holds `before` and the user's key makes it `text`.
+    // A keystroke in the search field: the field holds `before`, the list shows what it finds, and the
+    // user's key makes it `text`.
     void prepare_search(const QString& before);
     void search(const QString& text);
 

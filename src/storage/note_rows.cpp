@@ -10,6 +10,11 @@
 namespace {
 
 constexpr std::size_t text_block_bytes = std::size_t{1} << 20;
+// A list that copies only a few texts, such as a write applied to a list already read or a search
+// whose rows mostly share their texts, should not hold a whole block for them: the list made after
+// each write keeps the previous one's texts alive, and with a block each that would be a block per
+// write. The first texts of a list get allocations of their own; blocks come after.
+constexpr std::size_t texts_before_blocks = 16;
 
 // Blocks given back by dropped rows on this thread, waiting for the next rows.
 thread_local std::vector<std::unique_ptr<char[]>> spare_text_blocks;
@@ -50,27 +55,55 @@ std::vector<std::unique_ptr<NoteRows::Entry[]>>& NoteRows::spare_entry_blocks() 
     return spare;
 }
 
+struct NoteRows::TextStore {
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+    ~TextStore() { give_back(blocks, spare_text_blocks); }
+
+    char* allocate(std::size_t bytes);
+
+    std::vector<std::unique_ptr<char[]>> blocks;
+    // The first few texts, and texts too long to share a block, each in an allocation of its own.
+    std::vector<std::unique_ptr<char[]>> separate_texts;
+    char* block_next = nullptr;
+    std::size_t block_left = 0;
+    // Storage that rows of this list point into without owning it.
+    std::vector<std::shared_ptr<const TextStore>> shared_from;
+};
+
+char* NoteRows::TextStore::allocate(std::size_t bytes) {
+    if (bytes > block_left) {
+        if (bytes > text_block_bytes / 4 || (blocks.empty() && separate_texts.size() < texts_before_blocks)) {
+            // Long texts, so that the current block keeps its room, and a list's first few texts.
+            separate_texts.reserve(separate_texts.size() + 1);
+            separate_texts.push_back(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(bytes, 1)));
+            return separate_texts.back().get();
+        }
+        blocks.reserve(blocks.size() + 1);
+        blocks.push_back(take_block(spare_text_blocks, text_block_bytes));
+        block_next = blocks.back().get();
+        block_left = text_block_bytes;
+    }
+    char* text = block_next;
+    block_next += bytes;
+    block_left -= bytes;
+    return text;
+}
+
 NoteRows::NoteRows(NoteRows&& other) noexcept
-    : entry_blocks_(std::move(other.entry_blocks_)), text_blocks_(std::move(other.text_blocks_)),
-      long_texts_(std::move(other.long_texts_)), size_(std::exchange(other.size_, 0)),
-      block_next_(std::exchange(other.block_next_, nullptr)), block_left_(std::exchange(other.block_left_, 0)) {
+    : entry_blocks_(std::move(other.entry_blocks_)), texts_(std::move(other.texts_)),
+      size_(std::exchange(other.size_, 0)) {
     other.entry_blocks_.clear();
-    other.text_blocks_.clear();
-    other.long_texts_.clear();
 }
 
 NoteRows& NoteRows::operator=(NoteRows&& other) noexcept {
     if (this != &other) {
         give_back_blocks();
         entry_blocks_ = std::move(other.entry_blocks_);
-        text_blocks_ = std::move(other.text_blocks_);
-        long_texts_ = std::move(other.long_texts_);
+        texts_ = std::move(other.texts_);
         size_ = std::exchange(other.size_, 0);
-        block_next_ = std::exchange(other.block_next_, nullptr);
-        block_left_ = std::exchange(other.block_left_, 0);
         other.entry_blocks_.clear();
-        other.text_blocks_.clear();
-        other.long_texts_.clear();
     }
     return *this;
 }
@@ -80,49 +113,65 @@ NoteRows::~NoteRows() {
 }
 
 void NoteRows::give_back_blocks() noexcept {
-    give_back(text_blocks_, spare_text_blocks);
     give_back(entry_blocks_, spare_entry_blocks());
-    long_texts_.clear();
+    // The texts go back once no other list points into them.
+    texts_.reset();
     size_ = 0;
-    block_next_ = nullptr;
-    block_left_ = 0;
+}
+
+NoteRows::TextStore& NoteRows::own_texts() {
+    if (!texts_) {
+        texts_ = std::make_shared<TextStore>();
+    }
+    return *texts_;
+}
+
+void NoteRows::push_entry(const Entry& entry) {
+    if (size_ == entry_blocks_.size() * entries_per_block) {
+        entry_blocks_.reserve(entry_blocks_.size() + 1);
+        entry_blocks_.push_back(take_block(spare_entry_blocks(), entries_per_block));
+    }
+    entry_blocks_.back()[size_ % entries_per_block] = entry;
+    ++size_;
 }
 
 void NoteRows::append(std::int64_t id, std::string_view date, std::string_view note) {
     const std::uint32_t date_bytes = byte_count(date);
     const std::uint32_t note_bytes = byte_count(note);
-    if (size_ == entry_blocks_.size() * entries_per_block) {
-        entry_blocks_.reserve(entry_blocks_.size() + 1);
-        entry_blocks_.push_back(take_block(spare_entry_blocks(), entries_per_block));
-    }
-    char* text = allocate_text(std::size_t{date_bytes} + note_bytes);
+    char* text = own_texts().allocate(std::size_t{date_bytes} + note_bytes);
     if (date_bytes != 0) {
         std::memcpy(text, date.data(), date_bytes);
     }
     if (note_bytes != 0) {
         std::memcpy(text + date_bytes, note.data(), note_bytes);
     }
-    entry_blocks_.back()[size_ % entries_per_block] = Entry{id, text, date_bytes, note_bytes};
-    ++size_;
+    push_entry(Entry{id, text, date_bytes, note_bytes});
 }
 
-char* NoteRows::allocate_text(std::size_t bytes) {
-    if (bytes > block_left_) {
-        if (bytes > text_block_bytes / 4) {
-            // A text this long gets an allocation of its own, so the current block keeps its room.
-            long_texts_.reserve(long_texts_.size() + 1);
-            long_texts_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
-            return long_texts_.back().get();
-        }
-        text_blocks_.reserve(text_blocks_.size() + 1);
-        text_blocks_.push_back(take_block(spare_text_blocks, text_block_bytes));
-        block_next_ = text_blocks_.back().get();
-        block_left_ = text_block_bytes;
+void NoteRows::keep_texts_of(const NoteRows& source) {
+    if (!source.texts_ || source.texts_ == texts_) {
+        return;
     }
-    char* text = block_next_;
-    block_next_ += bytes;
-    block_left_ -= bytes;
-    return text;
+    std::vector<std::shared_ptr<const TextStore>>& kept = own_texts().shared_from;
+    // Rows are shared from one source at a time, so the last one kept is the only one to check.
+    if (kept.empty() || kept.back() != source.texts_) {
+        kept.push_back(source.texts_);
+    }
+}
+
+void NoteRows::append_shared(const NoteRows& source, std::size_t row) {
+    keep_texts_of(source);
+    push_entry(source.entry(row));
+}
+
+void NoteRows::append_shared(const NoteRows& source, std::size_t first, std::size_t last) {
+    if (first >= last) {
+        return;
+    }
+    keep_texts_of(source);
+    for (std::size_t row = first; row < last; ++row) {
+        push_entry(source.entry(row));
+    }
 }
 
 NoteRowView NoteRows::at(std::size_t row) const {

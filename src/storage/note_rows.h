@@ -12,14 +12,6 @@
 #include <utility>
 #include <vector>
 
-// The rows one reading statement returned, kept compactly: small entries and the texts packed into
-// large blocks. A million notes then cost a few hundred allocations instead of two per row.
-//
-// Dropped rows hand their blocks to the next rows read on the same thread. A refill builds the new
-// rows while the old ones are still shown, so the memory for two lists is needed anyway; reusing it
-// spares the pages the system would otherwise hand out afresh, and clear, on every refill, which
-// costs more than copying the texts. The blocks kept this way never outgrow the largest list
-// dropped. Move-only; the texts never move once appended.
 // One row of NoteRows as views into its packed texts; the views live as long as those rows.
 struct NoteRowView {
     std::int64_t id = 0;
@@ -35,6 +27,17 @@ struct NoteRowView {
     }
 };
 
+// The rows one reading statement returned, kept compactly: small entries and the texts packed into
+// large blocks. A million notes then cost a few hundred allocations instead of two per row.
+//
+// Dropped rows hand their blocks to the next rows read on the same thread. A refill builds the new
+// rows while the old ones are still shown, so the memory for two lists is needed anyway; reusing it
+// spares the pages the system would otherwise hand out afresh, and clear, on every refill, which
+// costs more than copying the texts. The blocks kept this way never outgrow the largest list
+// dropped. Move-only; the texts never move once appended.
+//
+// Rows may also point at texts another list holds (append_shared): the texts' storage is shared
+// and lives as long as any list whose rows point into it.
 class NoteRows {
 public:
     // A random-access iterator over the rows' views, as over a std::span.
@@ -81,6 +84,10 @@ public:
     ~NoteRows();
 
     void append(std::int64_t id, std::string_view date, std::string_view note);
+    // Appends row `row` of `source`, or its rows [first, last), pointing at the texts `source`
+    // already holds instead of copying them.
+    void append_shared(const NoteRows& source, std::size_t row);
+    void append_shared(const NoteRows& source, std::size_t first, std::size_t last);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -114,21 +121,22 @@ private:
     };
     static constexpr std::size_t entries_per_block = 32768;
 
+    // The blocks holding the texts, and the storage of the lists whose texts these rows share.
+    struct TextStore;
+
     const Entry& entry(std::size_t row) const {
         return entry_blocks_[row / entries_per_block][row % entries_per_block];
     }
-    char* allocate_text(std::size_t bytes);
+    void push_entry(const Entry& entry);
+    TextStore& own_texts();
+    void keep_texts_of(const NoteRows& source);
     void give_back_blocks() noexcept;
     // Blocks given back by dropped rows on this thread, waiting for the next rows.
     static std::vector<std::unique_ptr<Entry[]>>& spare_entry_blocks();
 
     std::vector<std::unique_ptr<Entry[]>> entry_blocks_;
-    std::vector<std::unique_ptr<char[]>> text_blocks_;
-    // Texts too long to share a block, each in an allocation of its own.
-    std::vector<std::unique_ptr<char[]>> long_texts_;
+    std::shared_ptr<TextStore> texts_;
     std::size_t size_ = 0;
-    char* block_next_ = nullptr;
-    std::size_t block_left_ = 0;
 };
 
 static_assert(std::ranges::random_access_range<NoteRows>);

@@ -2,6 +2,7 @@
 
 #include "notebook_statements.h"
 #include "storage_error.h"
+#include "text_sharing.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -42,13 +43,14 @@ std::string_view text_of(const SQLite::Column& column) {
 // Reads the current row and every row after it. The three columns are looked up once: a Column
 // reads the statement's current row whenever it is asked, and making one per value would cost
 // more than the rest of the copy.
-void read_rows(SQLite::Statement& statement, NoteRows& rows) {
+void read_rows(SQLite::Statement& statement, NoteRows& rows, const NoteRows* share_texts_with) {
     const SQLite::Column id = statement.getColumn(0);
     const SQLite::Column date = statement.getColumn(1);
     const SQLite::Column note = statement.getColumn(2);
+    TextSharing sharing(share_texts_with);
     do {
         const std::string_view date_text = text_of(date);
-        rows.append(id.getInt64(), date_text, text_of(note));
+        sharing.append(rows, id.getInt64(), date_text, text_of(note));
     } while (statement.executeStep());
 }
 
@@ -81,18 +83,18 @@ void NotebookDatabase::create_database() {
     });
 }
 
-NoteRows NotebookDatabase::list_all() {
+NoteRows NotebookDatabase::list_all(const NoteRows* share_texts_with) {
     return translating_errors([&] {
         SQLite::Statement statement(db_, notebook_statements::list_all);
         NoteRows rows;
         if (statement.executeStep()) {
-            read_rows(statement, rows);
+            read_rows(statement, rows, share_texts_with);
         }
         return rows;
     });
 }
 
-NoteRows NotebookDatabase::search(const std::string& match_expression) {
+NoteRows NotebookDatabase::search(const std::string& match_expression, const NoteRows* share_texts_with) {
     std::optional<SQLite::Statement> statement;
     bool has_row = false;
     try {
@@ -105,34 +107,43 @@ NoteRows NotebookDatabase::search(const std::string& match_expression) {
     return translating_errors([&] {
         NoteRows rows;
         if (has_row) {
-            read_rows(*statement, rows);
+            read_rows(*statement, rows, share_texts_with);
         }
         return rows;
     });
 }
 
-void NotebookDatabase::insert(const std::string& date, const std::string& note) {
-    translating_errors([&] {
+std::int64_t NotebookDatabase::insert(const std::string& date, const std::string& note) {
+    return translating_errors([&] {
         SQLite::Statement statement(db_, notebook_statements::insert);
         statement.bind(1, date);
         statement.bind(2, note);
         statement.exec();
+        return db_.getLastInsertRowid();
     });
 }
 
-void NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
-    translating_errors([&] {
+int NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
+    return translating_errors([&] {
         SQLite::Statement statement(db_, notebook_statements::update_text);
         statement.bind(1, note);
         statement.bind(2, id);
-        statement.exec();
+        return statement.exec();
     });
 }
 
-void NotebookDatabase::remove(std::int64_t id) {
-    translating_errors([&] {
+int NotebookDatabase::remove(std::int64_t id) {
+    return translating_errors([&] {
         SQLite::Statement statement(db_, notebook_statements::remove);
         statement.bind(1, id);
-        statement.exec();
+        return statement.exec();
+    });
+}
+
+std::int64_t NotebookDatabase::data_version() {
+    return translating_errors([&] {
+        SQLite::Statement statement(db_, notebook_statements::data_version);
+        statement.executeStep();
+        return statement.getColumn(0).getInt64();
     });
 }

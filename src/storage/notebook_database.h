@@ -17,11 +17,18 @@ public:
 
     void create_database();
 
-    NoteRows list_all();
-    NoteRows search(const std::string& match_expression);
-    void insert(const std::string& date, const std::string& note);
-    void update_text(std::int64_t id, const std::string& note);
-    void remove(std::int64_t id);
+    // The reading statements. Rows that `share_texts_with` holds exactly as read point at its texts
+    // instead of copies (see TextSharing).
+    NoteRows list_all(const NoteRows* share_texts_with = nullptr);
+    NoteRows search(const std::string& match_expression, const NoteRows* share_texts_with = nullptr);
+    // The writes: the new note's id, or how many notes changed.
+    std::int64_t insert(const std::string& date, const std::string& note);
+    int update_text(std::int64_t id, const std::string& note);
+    int remove(std::int64_t id);
+
+    // The engine's data version: it changes when another connection commits to the file, and not
+    // for this connection's own commits. Reading it takes the read lock as a statement does.
+    std::int64_t data_version();
 
     // The underlying connection, for tests and tools that inspect the file.
     SQLite::Database& connection() { return db_; }

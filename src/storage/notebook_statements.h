@@ -29,5 +29,7 @@ inline constexpr const char* search = "SELECT n.id, n.date, n.note FROM notes n 
 inline constexpr const char* insert = "INSERT INTO notes (date, note) VALUES (?, ?)";
 inline constexpr const char* update_text = "UPDATE notes SET note = ? WHERE id = ?";
 inline constexpr const char* remove = "DELETE FROM notes WHERE id = ?";
+// Changes whenever another connection commits to the file; reading it takes the read lock.
+inline constexpr const char* data_version = "PRAGMA data_version";
 
 } // namespace notebook_statements

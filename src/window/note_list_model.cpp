@@ -23,7 +23,7 @@ NoteListModel::NoteListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 NoteListModel::~NoteListModel() = default;
 
-void NoteListModel::replace_rows(NoteRows rows, std::string match_expression) {
+void NoteListModel::replace_rows(std::shared_ptr<const NoteRows> rows, std::string match_expression) {
     beginResetModel();
     rows_ = std::move(rows);
     match_expression_ = std::move(match_expression);
@@ -44,7 +44,7 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
         if (!marker_) {
             marker_ = std::make_unique<MatchMarker>();
         }
-        const std::string_view note = rows_.note(row);
+        const std::string_view note = rows_->note(row);
         for (const MarkedRange& range : marker_->marked_ranges(match_expression_, note)) {
             const int start = utf16_position(note, range.begin);
             spans.push_back({start, utf16_position(note, range.end) - start});
@@ -58,7 +58,7 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
 }
 
 int NoteListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
 
 int NoteListModel::columnCount(const QModelIndex& parent) const {
@@ -70,7 +70,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const auto row = static_cast<std::size_t>(index.row());
-    if (row >= rows_.size()) {
+    if (row >= rows_->size()) {
         return {};
     }
     if (role == MarkedSpansRole || role == Qt::ToolTipRole) {
@@ -78,18 +78,18 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         return role == MarkedSpansRole ? QVariant::fromValue(marked_spans(row))
-                                       : QVariant(note_tool_tip(to_qstring(rows_.note(row))));
+                                       : QVariant(note_tool_tip(to_qstring(rows_->note(row))));
     }
     if (role != Qt::DisplayRole) {
         return {};
     }
     switch (index.column()) {
     case IdColumn:
-        return QString::number(rows_.id(row));
+        return QString::number(rows_->id(row));
     case DateColumn:
-        return to_qstring(rows_.date(row));
+        return to_qstring(rows_->date(row));
     case NoteColumn:
-        return to_qstring(rows_.note(row));
+        return to_qstring(rows_->note(row));
     default:
         return {};
     }

@@ -13,7 +13,8 @@
 class MatchMarker;
 
 // The note list's rows: a table over NoteRows, replaced whole on every refill. Texts are converted
-// for display only when the view asks for a cell, so a refill costs one move of the rows.
+// for display only when the view asks for a cell, so a refill costs one move of the rows. The rows
+// are shared, not copied, with whoever else keeps them (the known full list).
 class NoteListModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -28,8 +29,8 @@ public:
     ~NoteListModel() override;
 
     // `match_expression` is the search the rows came from; empty for every note, with no marks.
-    void replace_rows(NoteRows rows, std::string match_expression = {});
-    NoteRow row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)).copy(); }
+    void replace_rows(std::shared_ptr<const NoteRows> rows, std::string match_expression = {});
+    NoteRow row_at(int row) const { return rows_->at(static_cast<std::size_t>(row)).copy(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,7 +40,7 @@ public:
 private:
     Spans marked_spans(std::size_t row) const;
 
-    NoteRows rows_;
+    std::shared_ptr<const NoteRows> rows_ = std::make_shared<const NoteRows>();
     std::string match_expression_;
     mutable std::unique_ptr<MatchMarker> marker_;
     // Marks of the rows painted so far in this result; a few hundred at most are kept.

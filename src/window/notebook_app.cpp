@@ -195,7 +195,7 @@ void NotebookApp::add_note() {
     if (!note) {
         return;
     }
-    conn.insert(current_local_timestamp(), *note);
+    notes.insert(current_local_timestamp(), *note);
     note_input->clear();
     load_notes();
 }
@@ -206,7 +206,7 @@ void NotebookApp::clear_input() {
 }
 
 void NotebookApp::load_notes() {
-    refill(conn.list_all());
+    refill(notes.all_notes());
 }
 
 std::string NotebookApp::safe_fts_query(std::string_view search_text) {
@@ -216,13 +216,13 @@ std::string NotebookApp::safe_fts_query(std::string_view search_text) {
 void NotebookApp::search_notes() {
     const std::string text = text_rules::trim(to_utf8(search_var.get()));
     if (text.empty()) {
-        refill(conn.list_all());
+        refill(notes.all_notes());
         return;
     }
     const std::string expression = safe_fts_query(text);
-    NoteRows rows;
+    std::shared_ptr<const NoteRows> rows;
     try {
-        rows = conn.search(expression);
+        rows = notes.search(expression);
     } catch (const SearchStartError& e) {
         if (!e.is_operational()) {
             throw;
@@ -247,7 +247,7 @@ void NotebookApp::edit_selected_note() {
     if (!text) {
         return;
     }
-    conn.update_text(selected->id, *text);
+    notes.update_text(selected->id, *text);
     load_notes();
 }
 
@@ -264,7 +264,7 @@ void NotebookApp::delete_selected_note() {
     if (!dialogs->ask_yes_no(delete_title, delete_question)) {
         return;
     }
-    conn.remove(selected->id);
+    notes.remove(selected->id);
     load_notes();
 }
 
@@ -276,7 +276,7 @@ std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, 
     return std::move(checked.text);
 }
 
-void NotebookApp::refill(NoteRows rows, std::string match_expression) {
+void NotebookApp::refill(std::shared_ptr<const NoteRows> rows, std::string match_expression) {
     notes_model->replace_rows(std::move(rows), std::move(match_expression));
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "note_row.h"
+#include "note_source.h"
 #include "notebook_database.h"
 #include "observable_text.h"
 
@@ -46,12 +47,13 @@ private:
     // The text to store under `rule`, or nothing after the rule's warning, if it has one.
     std::optional<std::string> accepted_text(const NoteTextRule& rule, const std::string& entered);
     // `match_expression`: the search the rows came from, whose matches the list marks; empty for all.
-    void refill(NoteRows rows, std::string match_expression = {});
+    void refill(std::shared_ptr<const NoteRows> rows, std::string match_expression = {});
     std::optional<NoteRow> selected_note() const;
 
     QWidget* root;
     std::string db_path;
     NotebookDatabase conn;
+    NoteSource notes{conn};
     std::unique_ptr<Dialogs> dialogs;
     QPlainTextEdit* note_input = nullptr;
     ObservableText search_var;

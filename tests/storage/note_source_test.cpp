@@ -1,0 +1,167 @@
+// The ways the notebook reads less than the statements' literal text: sharing texts already in
+// memory, reusing the known full list, applying its own writes to it. Each answer must be what the
+// plain statement returns; these tests also check that the shortcut is really taken.
+#include "note_source.h"
+#include "notebook_database.h"
+#include "own_write.h"
+#include "statement_order.h"
+#include "temp_home.h"
+
+#include <SQLiteCpp/Database.h>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<NoteRow> plain(const NoteRows& rows) {
+    return rows;
+}
+
+std::string_view note_of(const NoteRows& rows, std::int64_t id) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows.id(row) == id) {
+            return rows.note(row);
+        }
+    }
+    return {};
+}
+
+NoteRows rows_of(const std::vector<NoteRow>& rows) {
+    NoteRows packed;
+    for (const NoteRow& row : rows) {
+        packed.append(row.id, row.date, row.note);
+    }
+    return packed;
+}
+
+TEST(SharedTexts, RowsPointAtTheSourcesTextsAndOutliveIt) {
+    NoteRows shared;
+    std::string_view kept_note;
+    {
+        const NoteRows source = rows_of({{1, "2024-01-02 00:00:00", "первая"}, {2, "2024-01-01 00:00:00", "вторая"}});
+        shared.append_shared(source, 1);
+        shared.append(3, "2023-01-01 00:00:00", "своя");
+        shared.append_shared(source, 0, 2);
+        kept_note = source.note(1);
+        EXPECT_EQ(shared.note(0).data(), kept_note.data()) << "the text is shared, not copied";
+    }
+    // The source is gone; its texts live on with the rows that point into them (ASan checks this).
+    EXPECT_EQ(plain(shared), (std::vector<NoteRow>{{2, "2024-01-01 00:00:00", "вторая"},
+                                                   {3, "2023-01-01 00:00:00", "своя"},
+                                                   {1, "2024-01-02 00:00:00", "первая"},
+                                                   {2, "2024-01-01 00:00:00", "вторая"}}));
+    EXPECT_EQ(shared.note(0).data(), kept_note.data());
+}
+
+class WithNotebook : public testing::Test {
+protected:
+    void SetUp() override {
+        db.create_database();
+        // Several notes share a date, so their order is the engine's to choose.
+        for (int i = 0; i < 300; ++i) {
+            db.insert("2024-01-" + std::to_string(10 + i % 7) + " 10:00:00", "молоко " + std::to_string(i));
+        }
+    }
+    // Another program's connection to the same file.
+    void other_writes(const char* sql) {
+        SQLite::Database other(home.notebook().string(), SQLite::OPEN_READWRITE);
+        other.exec(sql);
+    }
+    std::vector<NoteRow> returned_by_list_all() const {
+        NotebookDatabase fresh(home.notebook().string());
+        return fresh.list_all();
+    }
+
+    TempHome home;
+    NotebookDatabase db{home.notebook().string()};
+};
+
+TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
+    const NoteRows known = db.list_all();
+    other_writes("UPDATE notes SET note = 'молоко изменено' WHERE id = 7");
+    const NoteRows found = db.search("\"молоко\"*", &known);
+    const NoteRows all = db.list_all(&known);
+
+    for (const NoteRows* rows : {&found, &all}) {
+        ASSERT_EQ(rows->size(), 300U);
+        for (std::size_t row = 0; row < rows->size(); ++row) {
+            bool shared = false;
+            for (std::size_t k = 0; k < known.size(); ++k) {
+                shared = shared || rows->note(row).data() == known.note(k).data();
+            }
+            EXPECT_EQ(shared, rows->id(row) != 7) << "row of id " << rows->id(row);
+        }
+    }
+    EXPECT_TRUE(same_rows_in_statement_order(plain(all), returned_by_list_all()));
+    EXPECT_TRUE(same_rows_in_statement_order(plain(found), plain(db.search("\"молоко\"*"))));
+}
+
+TEST_F(WithNotebook, TheKnownListIsReusedOnlyWhileNoOtherProgramHasWritten) {
+    NoteSource source(db);
+    const std::shared_ptr<const NoteRows> first = source.all_notes();
+    EXPECT_EQ(source.all_notes(), first) << "nothing written: the same list, not read again";
+    source.search("\"мол\"*");
+    EXPECT_EQ(source.all_notes(), first);
+
+    other_writes("INSERT INTO notes (date, note) VALUES ('2024-01-12 10:00:00', 'извне')");
+    const std::shared_ptr<const NoteRows> after_other = source.all_notes();
+    EXPECT_NE(after_other, first);
+    EXPECT_TRUE(same_rows_in_statement_order(plain(*after_other), returned_by_list_all()));
+    EXPECT_EQ(source.all_notes(), after_other);
+}
+
+TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWrote) {
+    NoteSource source(db);
+    source.all_notes();
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        const char* other_sql; // another program's write right after, or none
+    };
+    const std::vector<Step> steps = {
+        {"insert, newest", [&] { source.insert("2030-01-01 00:00:00", "новая"); }, nullptr},
+        {"insert among equal dates", [&] { source.insert("2024-01-12 10:00:00", "в середине"); }, nullptr},
+        {"insert, oldest", [&] { source.insert("2000-01-01 00:00:00", "старая"); }, nullptr},
+        {"edit", [&] { source.update_text(5, "правка"); }, nullptr},
+        {"delete", [&] { source.remove(6); }, nullptr},
+        {"delete of a missing note", [&] { source.remove(100000); }, nullptr},
+        {"edit, then another program's edit", [&] { source.update_text(8, "своя правка"); },
+         "UPDATE notes SET note = 'чужая правка' WHERE id = 9"},
+        {"insert, then another program's delete", [&] { source.insert("2031-01-01 00:00:00", "ещё"); },
+         "DELETE FROM notes WHERE id = 10"},
+        {"two writes before one refill",
+         [&] {
+             source.insert("2032-01-01 00:00:00", "раз");
+             source.remove(11);
+         },
+         nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::shared_ptr<const NoteRows> before = source.all_notes();
+        step.write();
+        if (step.other_sql != nullptr) {
+            other_writes(step.other_sql);
+        }
+        const std::shared_ptr<const NoteRows> after = source.all_notes();
+        EXPECT_TRUE(same_rows_in_statement_order(plain(*after), returned_by_list_all()));
+        if (step.other_sql == nullptr && after != before) {
+            // Applied, not read again: a note nobody wrote still points at the old list's text.
+            EXPECT_EQ(note_of(*after, 1).data(), note_of(*before, 1).data());
+        }
+    }
+}
+
+TEST(OwnWrite, MissingNotesMeanTheListWasNotTheFilesContent) {
+    const NoteRows rows = rows_of({{1, "2024-01-02 00:00:00", "а"}, {2, "2024-01-01 00:00:00", "б"}});
+    EXPECT_FALSE(apply_own_write(rows, {OwnWrite::Kind::update, 3, {}, "в"}));
+    EXPECT_FALSE(apply_own_write(rows, {OwnWrite::Kind::remove, 3, {}, {}}));
+    const std::optional<NoteRows> inserted =
+        apply_own_write(rows, {OwnWrite::Kind::insert, 3, "2024-01-01 12:00:00", "в"});
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(plain(*inserted),
+              (std::vector<NoteRow>{
+                  {1, "2024-01-02 00:00:00", "а"}, {3, "2024-01-01 12:00:00", "в"}, {2, "2024-01-01 00:00:00", "б"}}));
+}
+
+} // namespace
