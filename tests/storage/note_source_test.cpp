@@ -14,7 +14,7 @@
 namespace {
 
 std::vector<NoteRow> plain(const NoteRows& rows) {
-    return rows;
+    return rows.copy();
 }
 
 std::string_view note_of(const NoteRows& rows, std::int64_t id) {
@@ -69,7 +69,7 @@ protected:
     }
     std::vector<NoteRow> returned_by_list_all() const {
         NotebookDatabase fresh(home.notebook().string());
-        return fresh.list_all();
+        return fresh.list_all().copy();
     }
 
     TempHome home;

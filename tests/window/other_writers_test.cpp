@@ -47,9 +47,9 @@ protected:
         NotebookDatabase plain(home.notebook().string());
         const std::string text = text_rules::trim(search_field()->text().toStdString());
         if (after_a_write || text.empty()) {
-            return plain.list_all();
+            return plain.list_all().copy();
         }
-        return plain.search(NotebookApp::safe_fts_query(text));
+        return plain.search(NotebookApp::safe_fts_query(text)).copy();
     }
 
     testing::AssertionResult shows_what_the_statement_returns(bool after_a_write = false) const {
