@@ -60,6 +60,26 @@ template <typename Action> auto translating_errors(Action&& action) {
     }
 }
 
+// After a failed write the engine keeps its lock on the file, and the journal beside it, until the
+// connection next reads; another copy of the program would find the file locked all that time. A
+// read right away rolls the journal back and lets the lock go. Should that read fail too, the
+// write's own error is still the one reported.
+void release_after_failed_write(SQLite::Database& db) noexcept {
+    try {
+        db.exec("PRAGMA schema_version");
+    } catch (...) {
+    }
+}
+
+template <typename Action> void writing(SQLite::Database& db, Action&& action) {
+    try {
+        action();
+    } catch (const SQLite::Exception& e) {
+        release_after_failed_write(db);
+        throw to_storage_error(e);
+    }
+}
+
 SQLite::Database open_connection(const std::string& path) {
     return translating_errors([&] {
         create_private_file_if_missing(path);
@@ -112,7 +132,7 @@ NoteRows NotebookDatabase::search(const std::string& match_expression) {
 }
 
 void NotebookDatabase::insert(const std::string& date, const std::string& note) {
-    translating_errors([&] {
+    writing(db_, [&] {
         SQLite::Statement statement(db_, notebook_statements::insert);
         statement.bind(1, date);
         statement.bind(2, note);
@@ -121,7 +141,7 @@ void NotebookDatabase::insert(const std::string& date, const std::string& note) 
 }
 
 void NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
-    translating_errors([&] {
+    writing(db_, [&] {
         SQLite::Statement statement(db_, notebook_statements::update_text);
         statement.bind(1, note);
         statement.bind(2, id);
@@ -130,7 +150,7 @@ void NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
 }
 
 void NotebookDatabase::remove(std::int64_t id) {
-    translating_errors([&] {
+    writing(db_, [&] {
         SQLite::Statement statement(db_, notebook_statements::remove);
         statement.bind(1, id);
         statement.exec();
