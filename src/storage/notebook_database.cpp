@@ -60,10 +60,10 @@ template <typename Action> auto translating_errors(Action&& action) {
     }
 }
 
-// After a failed write the engine keeps its lock on the file, and the journal beside it, until the
-// connection next reads; another copy of the program would find the file locked all that time. A
-// read right away rolls the journal back and lets the lock go. Should that read fail too, the
-// write's own error is still the one reported.
+// After a write that failed partway the engine may keep a lock on the file until the connection is
+// next used; meanwhile another copy of the program cannot commit a write and gives up after the busy
+// timeout. A read right away ends that state (rolling back whatever is left to roll back) and lets
+// the lock go. Should that read fail too, the write's own error is still the one reported.
 void release_after_failed_write(SQLite::Database& db) noexcept {
     try {
         db.exec("PRAGMA schema_version");
