@@ -8,9 +8,12 @@
 #include "text_rules.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +45,11 @@ bool is_prefix_phrases(std::string_view expression) {
 
 NotebookDatabase& notebook() {
     static const std::unique_ptr<NotebookDatabase> db = [] {
-        auto made = std::make_unique<NotebookDatabase>(":memory:");
+        // A file of its own in the temporary folder, made afresh for each fuzzing process.
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("fts_query_fuzz-" + std::to_string(getpid()) + ".db");
+        std::filesystem::remove(file);
+        auto made = std::make_unique<NotebookDatabase>(file.string());
         made->create_database();
         made->insert("2026-01-01 10:00:00", "Купить молоко");
         made->insert("2026-01-02 10:00:00", "NEAR and NOT, \"quoted\" words * - _");
