@@ -43,13 +43,22 @@ bool is_prefix_phrases(std::string_view expression) {
     }
 }
 
+// A notebook file of its own in the temporary folder, made afresh for each fuzzing process and
+// removed when it ends.
+struct TemporaryFile {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("fts_query_fuzz-" + std::to_string(getpid()) + ".db");
+    TemporaryFile() { std::filesystem::remove(path); }
+    ~TemporaryFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
 NotebookDatabase& notebook() {
+    static const TemporaryFile file;
     static const std::unique_ptr<NotebookDatabase> db = [] {
-        // A file of its own in the temporary folder, made afresh for each fuzzing process.
-        const std::filesystem::path file =
-            std::filesystem::temp_directory_path() / ("fts_query_fuzz-" + std::to_string(getpid()) + ".db");
-        std::filesystem::remove(file);
-        auto made = std::make_unique<NotebookDatabase>(file.string());
+        auto made = std::make_unique<NotebookDatabase>(file.path.string());
         made->create_database();
         made->insert("2026-01-01 10:00:00", "Купить молоко");
         made->insert("2026-01-02 10:00:00", "NEAR and NOT, \"quoted\" words * - _");
