@@ -1,5 +1,5 @@
 # Thin wrappers around CMake. Every target first installs the Debian packages the project lists.
-.PHONY: deps build run test sanitized-test package clean lint bench
+.PHONY: deps build run test sanitized-test package clean lint bench fuzz fuzz-test reliability-report
 
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
@@ -19,6 +19,7 @@ run: build
 test: build
 	ctest --preset $(PRESET)
 	$(MAKE) --no-print-directory sanitized-test
+	$(MAKE) --no-print-directory fuzz-test
 
 sanitized-test: deps
 	cmake --preset asan
@@ -61,3 +62,30 @@ bench:
 	cp $(BENCH_DIR)/results.csv docs/performance.csv
 	/usr/bin/python3 bench/plot_results.py docs/performance.csv \
 	  --plot docs/performance.png --markdown docs/performance.md
+
+# Fuzzing: libFuzzer targets for the functions that take outside text, built with clang-16 and no Qt.
+# `make fuzz` runs each for FUZZ_SECONDS and keeps its log in build/fuzz/logs; `make test` runs each
+# over its seed corpus plus a fixed number of generated inputs. New inputs go to build/fuzz/found.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := utf8_cursor_fuzz text_rules_fuzz fts_query_fuzz
+
+fuzz-test: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	ctest --preset fuzz
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	mkdir -p build/fuzz/logs
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/found/$$target; \
+	  build/fuzz/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/ build/fuzz/found/$$target fuzz/corpus/$$target \
+	    2> build/fuzz/logs/$$target.log || { tail -30 build/fuzz/logs/$$target.log; exit 1; }; \
+	done
+
+# docs/reliability.md from the figures the fault tests (build/dev/figures) and `make fuzz`
+# (build/fuzz/logs) wrote on their last run.
+reliability-report:
+	/usr/bin/python3 tools/reliability_report.py build/dev/figures build/fuzz/logs docs/reliability.md

@@ -62,6 +62,26 @@ template <typename Action> auto translating_errors(Action&& action) {
     }
 }
 
+// After a write that failed partway the engine may keep a lock on the file until the connection is
+// next used; meanwhile another copy of the program cannot commit a write and gives up after the busy
+// timeout. A read right away ends that state (rolling back whatever is left to roll back) and lets
+// the lock go. Should that read fail too, the write's own error is still the one reported.
+void release_after_failed_write(SQLite::Database& db) noexcept {
+    try {
+        db.exec("PRAGMA schema_version");
+    } catch (...) {
+    }
+}
+
+template <typename Action> auto writing(SQLite::Database& db, Action&& action) {
+    try {
+        return action();
+    } catch (const SQLite::Exception& e) {
+        release_after_failed_write(db);
+        throw to_storage_error(e);
+    }
+}
+
 SQLite::Database open_connection(const std::string& path) {
     return translating_errors([&] {
         create_private_file_if_missing(path);
@@ -114,7 +134,7 @@ NoteRows NotebookDatabase::search(const std::string& match_expression, const Not
 }
 
 std::int64_t NotebookDatabase::insert(const std::string& date, const std::string& note) {
-    return translating_errors([&] {
+    return writing(db_, [&] {
         SQLite::Statement statement(db_, notebook_statements::insert);
         statement.bind(1, date);
         statement.bind(2, note);
@@ -124,7 +144,7 @@ std::int64_t NotebookDatabase::insert(const std::string& date, const std::string
 }
 
 int NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
-    return translating_errors([&] {
+    return writing(db_, [&] {
         SQLite::Statement statement(db_, notebook_statements::update_text);
         statement.bind(1, note);
         statement.bind(2, id);
@@ -133,7 +153,7 @@ int NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
 }
 
 int NotebookDatabase::remove(std::int64_t id) {
-    return translating_errors([&] {
+    return writing(db_, [&] {
         SQLite::Statement statement(db_, notebook_statements::remove);
         statement.bind(1, id);
         return statement.exec();

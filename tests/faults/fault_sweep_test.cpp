@@ -1,0 +1,162 @@
+// Every file call an action makes, failed in turn. For add, edit, delete and both branches of the
+// search, the calls of each kind are counted first; then for every K the K-th call of that kind fails,
+// once or from then on, while the action runs through the window. Afterwards, with the faults
+// cleared: the file passes the engine's and the index's checks, the change is wholly there or wholly
+// absent, a failure was reported as the program's rules say, the connection still works and the
+// next action succeeds.
+#include "action_scenario.h"
+#include "fault_injector.h"
+#include "stderr_capture.h"
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+namespace {
+
+constexpr std::array all_kinds = {IoKind::Read,   IoKind::Write,    IoKind::Sync, IoKind::Truncate,
+                                  IoKind::Delete, IoKind::FileSize, IoKind::Lock};
+
+const QString search_error_title = QStringLiteral("Ошибка поиска");
+const QString search_error_prefix = QStringLiteral("Неверный запрос для поиска: ");
+
+// How the cases of one kind and mode ended.
+struct Tally {
+    int cases = 0;
+    int done = 0;
+    int reported_on_stderr = 0;
+    int error_box = 0;
+};
+
+class FaultSweep : public ActionScenario, public testing::WithParamInterface<Action> {
+protected:
+    void TearDown() override {
+        set_io_interceptor(nullptr);
+        app.reset();
+    }
+
+    // The calls of each kind the action makes on a healthy disk.
+    std::array<int, io_kind_count> count_calls(Action action) {
+        prepare(action);
+        faults.reset();
+        set_io_interceptor(&faults);
+        act(action);
+        set_io_interceptor(nullptr);
+        std::array<int, io_kind_count> counts{};
+        for (const IoKind kind : all_kinds) {
+            counts[static_cast<std::size_t>(kind)] = faults.count(kind);
+        }
+        return counts;
+    }
+
+    // One case: the action with the fault armed, then every check with the faults cleared.
+    void run_case(Action action, IoKind kind, int k, FaultInjector::Mode mode, Tally& tally) {
+        prepare(action);
+        std::string errors;
+        {
+            StderrCapture capture;
+            faults.arm(kind, k, mode);
+            set_io_interceptor(&faults);
+            act(action);
+            set_io_interceptor(nullptr);
+            errors = capture.text();
+        }
+        ++tally.cases;
+        EXPECT_GE(faults.fired(), 1) << "the fault never happened: the action's calls were not the same";
+
+        const std::vector<std::string> lines = lines_of(errors);
+        const bool reported = !lines.empty();
+        EXPECT_LE(lines.size(), 1U) << errors;
+        if (reported) {
+            ++tally.reported_on_stderr;
+            EXPECT_EQ(lines[0].rfind(std::string("notebook: ") + handler_name(action) + " failed: ", 0), 0U)
+                << lines[0];
+            EXPECT_NE(lines[0].find("SQLite code"), std::string::npos) << lines[0];
+        }
+        int error_boxes = 0;
+        for (const ScriptedDialogs::Shown& shown : dialogs->shown) {
+            if (shown.kind == "error") {
+                ++error_boxes;
+                EXPECT_EQ(shown.title, search_error_title);
+                EXPECT_TRUE(shown.message.startsWith(search_error_prefix)) << shown.message.toStdString();
+            } else {
+                EXPECT_TRUE(shown.kind == "text" || shown.kind == "yes_no") << shown.kind.toStdString();
+            }
+        }
+        tally.error_box += error_boxes;
+        EXPECT_TRUE(error_boxes == 0 || action == Action::SearchWords) << "an error box outside the search";
+        EXPECT_FALSE(error_boxes > 0 && reported) << "a search failure both shown and written";
+        EXPECT_LE(error_boxes, 1);
+
+        EXPECT_EQ(integrity_of(home.notebook()), "ok");
+        const bool done = check_all_or_nothing(action);
+        tally.done += done ? 1 : 0;
+        const bool failed = reported || error_boxes > 0;
+        if (action == Action::Add || action == Action::Edit || action == Action::Delete) {
+            EXPECT_TRUE(done || failed) << "the change was lost without a word";
+        }
+        if (action == Action::Add) {
+            // The input is emptied right after the insert: it keeps the text exactly when the note was not stored.
+            EXPECT_EQ(note_input()->toPlainText(), done ? QString() : QString::fromStdString(typed_note));
+        }
+        if (failed) {
+            EXPECT_EQ(shown_rows(), rows_before) << "the list changed although the action failed";
+        } else if (action == Action::SearchWords) {
+            EXPECT_EQ(shown_texts(), std::vector<std::string>{originals[0].second});
+        } else {
+            EXPECT_TRUE(same_rows_in_statement_order(shown_rows(), stored_rows()));
+        }
+
+        // The program's own connection, with the faults gone: it reads the file as it is now,
+        // and the next action works.
+        StderrCapture quiet;
+        app->load_notes();
+        EXPECT_TRUE(same_rows_in_statement_order(shown_rows(), stored_rows())) << "the list differs from the file";
+        note_input()->setPlainText(QStringLiteral("запись после сбоя"));
+        button("add_button")->click();
+        EXPECT_EQ(quiet.text(), "") << "the next action failed";
+        const std::vector<std::string> texts = shown_texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "запись после сбоя"), 1);
+        EXPECT_TRUE(same_rows_in_statement_order(shown_rows(), stored_rows()));
+    }
+
+    FaultInjector faults;
+};
+
+TEST_P(FaultSweep, EveryFailedCallLeavesTheNotebookWholeAndTheProgramWorking) {
+    const Action action = GetParam();
+    const std::array<int, io_kind_count> counts = count_calls(action);
+    std::ostringstream figures;
+    figures << "action,kind,calls,mode,cases,done,stderr,error_box\n";
+    int total_cases = 0;
+    for (const IoKind kind : all_kinds) {
+        const int calls = counts[static_cast<std::size_t>(kind)];
+        for (const auto mode : {FaultInjector::Mode::Once, FaultInjector::Mode::FromThenOn}) {
+            const char* mode_name = mode == FaultInjector::Mode::Once ? "once" : "from_then_on";
+            Tally tally;
+            for (int k = 1; k <= calls && !HasFailure(); ++k) {
+                SCOPED_TRACE(std::string(action_name(action)) + ": " + io_kind_name(kind) + " call " +
+                             std::to_string(k) + " of " + std::to_string(calls) + " fails " + mode_name);
+                run_case(action, kind, k, mode, tally);
+            }
+            total_cases += tally.cases;
+            figures << action_name(action) << ',' << io_kind_name(kind) << ',' << calls << ',' << mode_name << ','
+                    << tally.cases << ',' << tally.done << ',' << tally.reported_on_stderr << ',' << tally.error_box
+                    << '\n';
+        }
+    }
+    // An action that reached the file not at all would prove nothing here.
+    EXPECT_GT(total_cases, 0);
+    if (!HasFailure()) {
+        write_figures(std::string("fault_sweep_") + action_name(action) + ".csv", figures.str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, FaultSweep,
+                         testing::Values(Action::Add, Action::Edit, Action::Delete, Action::SearchWords,
+                                         Action::SearchEmpty),
+                         [](const testing::TestParamInfo<Action>& param) {
+                             return std::string(action_name(param.param));
+                         });
+
+} // namespace
