@@ -2,6 +2,7 @@
 // as its code point and anything else as one malformed unit, and agrees with the reference decoder.
 #include "fuzz_check.h"
 #include "utf8_cursor.h"
+#include "utf8_encode.h"
 #include "utf8_reference.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(reference == unit.size());
             FUZZ_CHECK(cursor.code_point() <= 0x10FFFF);
             FUZZ_CHECK(cursor.code_point() < 0xD800 || cursor.code_point() > 0xDFFF);
-            FUZZ_CHECK(utf8_reference::encode(cursor.code_point()) == unit);
+            FUZZ_CHECK(utf8_encode(cursor.code_point()) == unit);
         } else {
             saw_malformed = true;
             FUZZ_CHECK(reference == 0);

@@ -1,28 +1,9 @@
 #include "text_rules.h"
+#include "utf8_encode.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 const std::vector<char32_t> whitespace_set = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x1C,   0x1D,   0x1E,
                                               0x1F,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002,
@@ -37,13 +18,13 @@ TEST(TextRules, WhitespaceIsExactlyTheNotebookSet) {
     for (char32_t c : whitespace_set) {
         EXPECT_TRUE(text_rules::is_whitespace(c)) << std::hex << static_cast<unsigned>(c);
         // And every one of them is trimmed from both ends and splits words.
-        const std::string padded = utf8(c) + "x" + utf8(c) + "y" + utf8(c);
-        EXPECT_EQ(text_rules::trim(padded), "x" + utf8(c) + "y") << std::hex << static_cast<unsigned>(c);
+        const std::string padded = utf8_encode(c) + "x" + utf8_encode(c) + "y" + utf8_encode(c);
+        EXPECT_EQ(text_rules::trim(padded), "x" + utf8_encode(c) + "y") << std::hex << static_cast<unsigned>(c);
         EXPECT_EQ(text_rules::split_words(padded), (std::vector<std::string_view>{"x", "y"}));
     }
     for (char32_t c : not_whitespace) {
         EXPECT_FALSE(text_rules::is_whitespace(c)) << std::hex << static_cast<unsigned>(c);
-        EXPECT_EQ(text_rules::trim(utf8(c)), utf8(c));
+        EXPECT_EQ(text_rules::trim(utf8_encode(c)), utf8_encode(c));
     }
 }
 
