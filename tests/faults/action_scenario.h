@@ -91,7 +91,7 @@ protected:
         }
         if (action == Action::Edit) {
             select_rows({0});
-            dialogs->text_answers.push_back(QString::fromStdString(edited_to));
+            dialogs->text_answers.emplace_back(QString::fromStdString(edited_to));
         }
         if (action == Action::Delete) {
             select_rows({1});

@@ -142,7 +142,7 @@ TEST(MatchMarker, AgreesWithTheEngineOnGeneratedNotes) {
         // A search of one to three pieces, often cut to a prefix of a stored note's words.
         std::string search;
         for (std::size_t words = 1 + pick(3); words > 0; --words) {
-            const std::string piece = pieces[pick(pieces.size())];
+            const std::string& piece = pieces[pick(pieces.size())];
             search += piece + (pick(2) == 0 ? pieces[pick(pieces.size())] : "") + " ";
         }
         const std::string expression = safe_fts_query(search);

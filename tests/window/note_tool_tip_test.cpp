@@ -65,12 +65,12 @@ TEST_F(NoteToolTip, RoleHoldsTheWholeNoteEscapedWithLineBreaksKept) {
                                         QStringLiteral("🙂 東京\r\nok")};
     std::vector<std::pair<std::string, std::string>> stored;
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        stored.push_back({"2024-01-0" + std::to_string(notes.size() - i) + " 10:00:00", notes[i].toStdString()});
+        stored.emplace_back("2024-01-0" + std::to_string(notes.size() - i) + " 10:00:00", notes[i].toStdString());
     }
     store(stored);
     start();
     for (int row = 0; row < static_cast<int>(notes.size()); ++row) {
-        const QString note = notes[static_cast<std::size_t>(row)];
+        const QString& note = notes[static_cast<std::size_t>(row)];
         const QString tip = tool_tip_role(row);
         ASSERT_TRUE(Qt::mightBeRichText(tip)) << "rich text, so the toolkit wraps it";
         QString expected = note;
