@@ -1,4 +1,5 @@
 #include "note_rows.h"
+#include "packed_rows.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -23,26 +24,18 @@ std::vector<NoteRow> awkward_rows() {
     return rows;
 }
 
-NoteRows packed(const std::vector<NoteRow>& rows) {
-    NoteRows packed_rows;
-    for (const NoteRow& row : rows) {
-        packed_rows.append(row.id, row.date, row.note);
-    }
-    return packed_rows;
-}
-
 TEST(NoteRows, GivesBackEveryValueExactlyAsAppended) {
     const std::vector<NoteRow> rows = awkward_rows();
-    const NoteRows packed_rows = packed(rows);
+    const NoteRows packed = packed_rows(rows);
 
-    ASSERT_EQ(packed_rows.size(), rows.size());
+    ASSERT_EQ(packed.size(), rows.size());
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        ASSERT_EQ(packed_rows[row], rows[row]) << "row " << row;
-        ASSERT_EQ(packed_rows.id(row), rows[row].id);
-        ASSERT_EQ(packed_rows.date(row), rows[row].date);
-        ASSERT_EQ(packed_rows.note(row), rows[row].note);
+        ASSERT_EQ(packed[row], rows[row]) << "row " << row;
+        ASSERT_EQ(packed.id(row), rows[row].id);
+        ASSERT_EQ(packed.date(row), rows[row].date);
+        ASSERT_EQ(packed.note(row), rows[row].note);
     }
-    EXPECT_EQ(packed_rows.copy(), rows);
+    EXPECT_EQ(packed.copy(), rows);
 }
 
 TEST(NoteRows, TextsStayInPlaceWhileRowsAreAdded) {
@@ -63,12 +56,12 @@ TEST(NoteRows, RowsReadAfterOthersWereDroppedOrReplacedKeepTheirOwnTexts) {
     for (NoteRow& row : second) {
         row.note = "другая " + row.note;
     }
-    { const NoteRows dropped = packed(first); }
-    NoteRows shown = packed(second);
-    const NoteRows kept = packed(first);
+    { const NoteRows dropped = packed_rows(first); }
+    NoteRows shown = packed_rows(second);
+    const NoteRows kept = packed_rows(first);
 
-    shown = packed(first); // the list's refill: the old rows go, their blocks wait for the next ones
-    NoteRows next = packed(second);
+    shown = packed_rows(first); // the list's refill: the old rows go, their blocks wait for the next ones
+    NoteRows next = packed_rows(second);
     EXPECT_EQ(shown.copy(), first);
     EXPECT_EQ(next.copy(), second);
     EXPECT_EQ(kept.copy(), first);
@@ -81,18 +74,18 @@ TEST(NoteRows, RowsReadAfterOthersWereDroppedOrReplacedKeepTheirOwnTexts) {
 }
 
 TEST(NoteRows, ComparesByValuesAndChecksBounds) {
-    EXPECT_TRUE(packed(awkward_rows()) == packed(awkward_rows()));
+    EXPECT_TRUE(packed_rows(awkward_rows()) == packed_rows(awkward_rows()));
     EXPECT_TRUE(NoteRows() == NoteRows());
 
     std::vector<NoteRow> changed = awkward_rows();
     changed.back().note += "!";
-    EXPECT_FALSE(packed(changed) == packed(awkward_rows()));
+    EXPECT_FALSE(packed_rows(changed) == packed_rows(awkward_rows()));
     changed.pop_back();
-    EXPECT_FALSE(packed(changed) == packed(awkward_rows()));
+    EXPECT_FALSE(packed_rows(changed) == packed_rows(awkward_rows()));
     // The same bytes split differently between date and note are different rows.
-    EXPECT_FALSE(packed({{1, "ab", "c"}}) == packed({{1, "a", "bc"}}));
+    EXPECT_FALSE(packed_rows({{1, "ab", "c"}}) == packed_rows({{1, "a", "bc"}}));
 
-    const NoteRows rows = packed({{7, "2024-01-01 10:00:00", "одна"}});
+    const NoteRows rows = packed_rows({{7, "2024-01-01 10:00:00", "одна"}});
     EXPECT_EQ(rows.at(0), (NoteRow{7, "2024-01-01 10:00:00", "одна"}));
     EXPECT_THROW(rows.at(1), std::out_of_range);
     EXPECT_TRUE(NoteRows().empty());

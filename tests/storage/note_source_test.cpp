@@ -4,6 +4,7 @@
 #include "note_source.h"
 #include "notebook_database.h"
 #include "own_write.h"
+#include "packed_rows.h"
 #include "statement_order.h"
 #include "temp_home.h"
 
@@ -26,19 +27,12 @@ std::string_view note_of(const NoteRows& rows, std::int64_t id) {
     return {};
 }
 
-NoteRows rows_of(const std::vector<NoteRow>& rows) {
-    NoteRows packed;
-    for (const NoteRow& row : rows) {
-        packed.append(row.id, row.date, row.note);
-    }
-    return packed;
-}
-
 TEST(SharedTexts, RowsPointAtTheSourcesTextsAndOutliveIt) {
     NoteRows shared;
     std::string_view kept_note;
     {
-        const NoteRows source = rows_of({{1, "2024-01-02 00:00:00", "первая"}, {2, "2024-01-01 00:00:00", "вторая"}});
+        const NoteRows source =
+            packed_rows({{1, "2024-01-02 00:00:00", "первая"}, {2, "2024-01-01 00:00:00", "вторая"}});
         shared.append_shared(source, 1);
         shared.append(3, "2023-01-01 00:00:00", "своя");
         shared.append_shared(source, 0, 2);
@@ -153,7 +147,7 @@ TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWr
 }
 
 TEST(OwnWrite, MissingNotesMeanTheListWasNotTheFilesContent) {
-    const NoteRows rows = rows_of({{1, "2024-01-02 00:00:00", "а"}, {2, "2024-01-01 00:00:00", "б"}});
+    const NoteRows rows = packed_rows({{1, "2024-01-02 00:00:00", "а"}, {2, "2024-01-01 00:00:00", "б"}});
     EXPECT_FALSE(apply_own_write(rows, {OwnWrite::Kind::update, 3, {}, "в"}));
     EXPECT_FALSE(apply_own_write(rows, {OwnWrite::Kind::remove, 3, {}, {}}));
     const std::optional<NoteRows> inserted =
