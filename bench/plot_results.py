@@ -263,9 +263,8 @@ report script on its output.
   resident size during the program's runs (the kernel's high-water mark, reset before each run)
   and the resident size after the case.
 
-The machine is a small virtual one, shared with other builds while these figures were taken, so
-absolute times swing with its load; ratios within a run are steadier, and the paired ratio steadier
-still.
+The machine is a small virtual one, so absolute times swing with whatever else runs on it; ratios
+within a run are steadier, and the paired ratio steadier still.
 
 ## Results
 
