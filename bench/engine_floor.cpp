@@ -98,12 +98,12 @@ EngineFloor::EngineFloor(const std::string& path) : path_(path) {
 }
 
 std::size_t EngineFloor::list_all() {
-    const Statement statement = prepare(db_.get(), notebook_statements::list_all);
+    const Statement statement = prepare(db_.get(), notebook_statements::list_all.c_str());
     return step_rows(db_.get(), statement.get());
 }
 
 std::size_t EngineFloor::search(const std::string& match_expression) {
-    const Statement statement = prepare(db_.get(), notebook_statements::search);
+    const Statement statement = prepare(db_.get(), notebook_statements::search.c_str());
     bind_text(db_.get(), statement.get(), 1, match_expression);
     return step_rows(db_.get(), statement.get());
 }

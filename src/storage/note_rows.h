@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <ranges>
 #include <string_view>
@@ -27,17 +28,21 @@ struct NoteRowView {
     }
 };
 
-// The rows one reading statement returned, kept compactly: small entries and the texts packed into
-// large blocks. A million notes then cost a few hundred allocations instead of two per row.
+// The rows one reading statement returned, kept compactly: small entries in large blocks, and the
+// texts packed into text blocks. A million notes then cost a few hundred allocations instead of two
+// per row.
 //
-// Dropped rows hand their blocks to the next rows read on the same thread. A refill builds the new
-// rows while the old ones are still shown, so the memory for two lists is needed anyway; reusing it
-// spares the pages the system would otherwise hand out afresh, and clear, on every refill, which
-// costs more than copying the texts. The blocks kept this way never outgrow the largest list
-// dropped. Move-only; the texts never move once appended.
+// Lists share texts. A list made with sharing_texts_of(source) may point its rows at the source's
+// texts (append_shared) instead of copying them, and it holds exactly the text blocks its rows
+// point into: nothing else keeps a block alive, so no list depends on the lists before it, and
+// dropping one frees its blocks, never a chain. Blocks only grow: bytes once written never change or
+// move, so a list may go on appending its own texts to a block it shares. A list that shares a block
+// for a few texts only can copy them and let the block go (release_sparse_blocks).
 //
-// Rows may also point at texts another list holds (append_shared): the texts' storage is shared
-// and lives as long as any list whose rows point into it.
+// Dropped rows hand their entry blocks to the next rows read on the same thread: a refill builds the
+// new rows while the old ones are still shown, so the memory for two lists' entries is needed
+// anyway, and reusing it spares the pages the system would otherwise hand out afresh. The blocks
+// kept this way never outgrow the largest list dropped. Move-only.
 class NoteRows {
 public:
     // A random-access iterator over the rows' views, as over a std::span.
@@ -83,21 +88,33 @@ public:
     NoteRows& operator=(const NoteRows&) = delete;
     ~NoteRows();
 
+    // An empty list whose rows may point at `source`'s texts (append_shared). Its own texts go on in
+    // the block `source` appends to while that has room, so lists made one from another, as after
+    // each write of this program's own, do not each start a block for a text or two.
+    static NoteRows sharing_texts_of(const NoteRows& source);
+
+    // Appends a row, copying its texts.
     void append(std::int64_t id, std::string_view date, std::string_view note);
     // Appends row `row` of `source`, or its rows [first, last), pointing at the texts `source`
-    // already holds instead of copying them.
+    // holds instead of copying them. `source` is the list these rows were made sharing_texts_of.
     void append_shared(const NoteRows& source, std::size_t row);
     void append_shared(const NoteRows& source, std::size_t first, std::size_t last);
+
+    // Copies the texts these rows hold in blocks they use less than half of, and lets go of those
+    // blocks and of any they do not use at all: a list then keeps at most about twice its own texts
+    // alive, however the lists it was made from have changed. Rows can be shared from `source` no
+    // more after this.
+    void release_sparse_blocks();
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
     // Unchecked access to one row's values; the views live as long as these rows.
     std::int64_t id(std::size_t row) const { return entry(row).id; }
-    std::string_view date(std::size_t row) const { return {entry(row).text, entry(row).date_bytes}; }
+    std::string_view date(std::size_t row) const { return {text_of(entry(row)), entry(row).date_bytes}; }
     std::string_view note(std::size_t row) const {
         const Entry& found = entry(row);
-        return {found.text + found.date_bytes, found.note_bytes};
+        return {text_of(found) + found.date_bytes, found.note_bytes};
     }
 
     // One row's views: unchecked, or checked with at(), which throws std::out_of_range past the end.
@@ -110,33 +127,57 @@ public:
     // Every row as values of its own, for a caller that keeps them past these rows.
     std::vector<NoteRow> copy() const;
 
+    // How many text blocks these rows hold, and their bytes: what keeping the list alive costs.
+    std::size_t text_blocks_held() const { return blocks_.size(); }
+    std::size_t text_block_bytes_held() const;
+
     friend bool operator==(const NoteRows& left, const NoteRows& right);
 
 private:
     struct Entry {
         std::int64_t id;
-        const char* text; // the date's bytes, then the note's
+        std::uint32_t block;  // in blocks_
+        std::uint32_t offset; // of the date's bytes, which the note's follow
         std::uint32_t date_bytes;
         std::uint32_t note_bytes;
     };
     static constexpr std::size_t entries_per_block = 32768;
 
-    // The blocks holding the texts, and the storage of the lists whose texts these rows share.
-    struct TextStore;
+    struct TextBlock;
+    // A text block these rows point into, and how many of its bytes are theirs.
+    struct HeldBlock {
+        std::shared_ptr<TextBlock> block;
+        const char* bytes;
+        std::size_t used_bytes;
+    };
+    // Where a new text goes.
+    struct Place {
+        std::uint32_t block;
+        std::uint32_t offset;
+    };
 
     const Entry& entry(std::size_t row) const {
         return entry_blocks_[row / entries_per_block][row % entries_per_block];
     }
+    Entry& entry(std::size_t row) { return entry_blocks_[row / entries_per_block][row % entries_per_block]; }
+    const char* text_of(const Entry& found) const { return blocks_[found.block].bytes + found.offset; }
     void push_entry(const Entry& entry);
-    TextStore& own_texts();
-    void keep_texts_of(const NoteRows& source);
+    Place place_text(std::string_view date, std::string_view note);
+    std::uint32_t add_block(std::size_t capacity);
     void give_back_blocks() noexcept;
     // Blocks given back by dropped rows on this thread, waiting for the next rows.
     static std::vector<std::unique_ptr<Entry[]>>& spare_entry_blocks();
 
     std::vector<std::unique_ptr<Entry[]>> entry_blocks_;
-    std::shared_ptr<TextStore> texts_;
     std::size_t size_ = 0;
+    std::vector<HeldBlock> blocks_;
+    // The block new texts go to while it has room, if any.
+    static constexpr std::uint32_t no_block = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t append_block_ = no_block;
+    // The list these rows were made sharing the texts of, and how many blocks it had then: those are
+    // the first of blocks_, in its order, so its entries point at the same blocks here.
+    const NoteRows* shares_texts_of_ = nullptr;
+    std::size_t shared_block_count_ = 0;
 };
 
 static_assert(std::ranges::random_access_range<NoteRows>);

@@ -2,12 +2,10 @@
 
 #include "notebook_statements.h"
 #include "storage_error.h"
-#include "text_sharing.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
@@ -40,18 +38,21 @@ std::string_view text_of(const SQLite::Column& column) {
     return {bytes, static_cast<std::size_t>(column.getBytes())};
 }
 
-// Reads the current row and every row after it. The three columns are looked up once: a Column
+// Hands on the current row and every row after it. The three columns are looked up once: a Column
 // reads the statement's current row whenever it is asked, and making one per value would cost
 // more than the rest of the copy.
-void read_rows(SQLite::Statement& statement, NoteRows& rows, const NoteRows* share_texts_with) {
+void take_rows(SQLite::Statement& statement, const NotebookDatabase::RowTaker& take_row) {
     const SQLite::Column id = statement.getColumn(0);
     const SQLite::Column date = statement.getColumn(1);
     const SQLite::Column note = statement.getColumn(2);
-    TextSharing sharing(share_texts_with);
     do {
         const std::string_view date_text = text_of(date);
-        sharing.append(rows, id.getInt64(), date_text, text_of(note));
+        take_row({id.getInt64(), date_text, text_of(note)});
     } while (statement.executeStep());
+}
+
+NotebookDatabase::RowTaker appending_to(NoteRows& rows) {
+    return [&rows](const NoteRowView& row) { rows.append(row.id, row.date, row.note); };
 }
 
 template <typename Action> auto translating_errors(Action&& action) {
@@ -103,18 +104,16 @@ void NotebookDatabase::create_database() {
     });
 }
 
-NoteRows NotebookDatabase::list_all(const NoteRows* share_texts_with) {
-    return translating_errors([&] {
+void NotebookDatabase::list_all(const RowTaker& take_row) {
+    translating_errors([&] {
         SQLite::Statement statement(db_, notebook_statements::list_all);
-        NoteRows rows;
         if (statement.executeStep()) {
-            read_rows(statement, rows, share_texts_with);
+            take_rows(statement, take_row);
         }
-        return rows;
     });
 }
 
-NoteRows NotebookDatabase::search(const std::string& match_expression, const NoteRows* share_texts_with) {
+void NotebookDatabase::search(const std::string& match_expression, const RowTaker& take_row) {
     std::optional<SQLite::Statement> statement;
     bool has_row = false;
     try {
@@ -124,13 +123,21 @@ NoteRows NotebookDatabase::search(const std::string& match_expression, const Not
     } catch (const SQLite::Exception& e) {
         throw SearchStartError(extended_code_of(e), e.what());
     }
-    return translating_errors([&] {
-        NoteRows rows;
-        if (has_row) {
-            read_rows(*statement, rows, share_texts_with);
-        }
-        return rows;
-    });
+    if (has_row) {
+        translating_errors([&] { take_rows(*statement, take_row); });
+    }
+}
+
+NoteRows NotebookDatabase::list_all() {
+    NoteRows rows;
+    list_all(appending_to(rows));
+    return rows;
+}
+
+NoteRows NotebookDatabase::search(const std::string& match_expression) {
+    NoteRows rows;
+    search(match_expression, appending_to(rows));
+    return rows;
 }
 
 std::int64_t NotebookDatabase::insert(const std::string& date, const std::string& note) {

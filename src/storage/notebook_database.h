@@ -4,8 +4,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <string_view>
 
 // The notebook file: one connection, the schema, and the statements the program issues.
 // Every failure is thrown as StorageError (SearchStartError for a search that fails before its
@@ -17,10 +17,14 @@ public:
 
     void create_database();
 
-    // The reading statements. Rows that `share_texts_with` holds exactly as read point at its texts
-    // instead of copies (see TextSharing).
-    NoteRows list_all(const NoteRows* share_texts_with = nullptr);
-    NoteRows search(const std::string& match_expression, const NoteRows* share_texts_with = nullptr);
+    // The reading statements, each row handed to `take_row` in the order the statement returns it;
+    // the row's texts are the engine's and last only until take_row returns.
+    using RowTaker = std::function<void(const NoteRowView& row)>;
+    void list_all(const RowTaker& take_row);
+    void search(const std::string& match_expression, const RowTaker& take_row);
+    // The same, every row copied.
+    NoteRows list_all();
+    NoteRows search(const std::string& match_expression);
     // The writes: the new note's id, or how many notes changed.
     std::int64_t insert(const std::string& date, const std::string& note);
     int update_text(std::int64_t id, const std::string& note);

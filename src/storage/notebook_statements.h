@@ -1,5 +1,11 @@
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
+struct NoteRowView;
+
 // The statements the notebook issues, word for word. Kept in one place so that anything measuring
 // the engine on its own runs exactly what the program runs.
 namespace notebook_statements {
@@ -23,9 +29,27 @@ CREATE TRIGGER IF NOT EXISTS notes_delete AFTER DELETE ON notes BEGIN
 END;
 )sql";
 
-inline constexpr const char* list_all = "SELECT id, date, note FROM notes ORDER BY date DESC";
-inline constexpr const char* search = "SELECT n.id, n.date, n.note FROM notes n JOIN notes_fts f ON n.id = f.rowid "
-                                      "WHERE notes_fts MATCH ? ORDER BY n.date DESC";
+// The order both reading statements list notes in: the date text, newest first. Nothing orders
+// notes of the same date among themselves. The statements' ORDER BY clause is made from these keys,
+// and so is listed_before(), which places this program's own insert in a list already read: a key
+// added or changed here changes both.
+struct SortKey {
+    std::string_view column; // "id", "date" or "note"
+    bool descending;
+};
+inline constexpr std::array list_order = {SortKey{"date", true}};
+
+// "ORDER BY date DESC" for the columns of `table_alias` ("n." for "n.date"; empty for none).
+std::string order_by(std::string_view table_alias);
+
+// Whether the statements list `first` before `second`; false both ways for notes the order ties.
+// Texts compare as the engine compares them by default: byte by byte.
+bool listed_before(const NoteRowView& first, const NoteRowView& second);
+
+inline const std::string list_all = "SELECT id, date, note FROM notes " + order_by("");
+inline const std::string search = "SELECT n.id, n.date, n.note FROM notes n JOIN notes_fts f ON n.id = f.rowid "
+                                  "WHERE notes_fts MATCH ? " +
+                                  order_by("n.");
 inline constexpr const char* insert = "INSERT INTO notes (date, note) VALUES (?, ?)";
 inline constexpr const char* update_text = "UPDATE notes SET note = ? WHERE id = ?";
 inline constexpr const char* remove = "DELETE FROM notes WHERE id = ?";

@@ -3,7 +3,6 @@
 // plain statement returns; these tests also check that the shortcut is really taken.
 #include "note_source.h"
 #include "notebook_database.h"
-#include "own_write.h"
 #include "packed_rows.h"
 #include "statement_order.h"
 #include "temp_home.h"
@@ -33,6 +32,7 @@ TEST(SharedTexts, RowsPointAtTheSourcesTextsAndOutliveIt) {
     {
         const NoteRows source =
             packed_rows({{1, "2024-01-02 00:00:00", "первая"}, {2, "2024-01-01 00:00:00", "вторая"}});
+        shared = NoteRows::sharing_texts_of(source);
         shared.append_shared(source, 1);
         shared.append(3, "2023-01-01 00:00:00", "своя");
         shared.append_shared(source, 0, 2);
@@ -71,12 +71,14 @@ protected:
 };
 
 TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
-    const NoteRows known = db.list_all();
+    NoteSource source(db);
+    const std::shared_ptr<const NoteRows> known_list = source.all_notes();
+    const NoteRows& known = *known_list;
     other_writes("UPDATE notes SET note = 'молоко изменено' WHERE id = 7");
-    const NoteRows found = db.search("\"молоко\"*", &known);
-    const NoteRows all = db.list_all(&known);
+    const std::shared_ptr<const NoteRows> found = source.search("\"молоко\"*");
+    const std::shared_ptr<const NoteRows> all = source.all_notes();
 
-    for (const NoteRows* rows : {&found, &all}) {
+    for (const NoteRows* rows : {found.get(), all.get()}) {
         ASSERT_EQ(rows->size(), 300U);
         for (std::size_t row = 0; row < rows->size(); ++row) {
             bool shared = false;
@@ -86,8 +88,8 @@ TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
             EXPECT_EQ(shared, rows->id(row) != 7) << "row of id " << rows->id(row);
         }
     }
-    EXPECT_TRUE(same_rows_in_statement_order(plain(all), returned_by_list_all()));
-    EXPECT_TRUE(same_rows_in_statement_order(plain(found), plain(db.search("\"молоко\"*"))));
+    EXPECT_TRUE(same_rows_in_statement_order(plain(*all), returned_by_list_all()));
+    EXPECT_TRUE(same_rows_in_statement_order(plain(*found), plain(db.search("\"молоко\"*"))));
 }
 
 TEST_F(WithNotebook, TheKnownListIsReusedOnlyWhileNoOtherProgramHasWritten) {
@@ -119,6 +121,12 @@ TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWr
         {"edit", [&] { source.update_text(5, "правка"); }, nullptr},
         {"delete", [&] { source.remove(6); }, nullptr},
         {"delete of a missing note", [&] { source.remove(100000); }, nullptr},
+        {"edit of a missing note", [&] { source.update_text(100000, "нет такой"); }, nullptr},
+        // Dates the statements' order compares byte by byte: a prefix of another date, none at all,
+        // letters above ASCII.
+        {"insert, a date that is a prefix of others", [&] { source.insert("2024-01-12", "короткая дата"); }, nullptr},
+        {"insert, an empty date", [&] { source.insert("", "без даты"); }, nullptr},
+        {"insert, a date in letters", [&] { source.insert("Ёлка 2024", "буквы"); }, nullptr},
         {"edit, then another program's edit", [&] { source.update_text(8, "своя правка"); },
          "UPDATE notes SET note = 'чужая правка' WHERE id = 9"},
         {"insert, then another program's delete", [&] { source.insert("2031-01-01 00:00:00", "ещё"); },
@@ -144,18 +152,6 @@ TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWr
             EXPECT_EQ(note_of(*after, 1).data(), note_of(*before, 1).data());
         }
     }
-}
-
-TEST(OwnWrite, MissingNotesMeanTheListWasNotTheFilesContent) {
-    const NoteRows rows = packed_rows({{1, "2024-01-02 00:00:00", "а"}, {2, "2024-01-01 00:00:00", "б"}});
-    EXPECT_FALSE(apply_own_write(rows, {OwnWrite::Kind::update, 3, {}, "в"}));
-    EXPECT_FALSE(apply_own_write(rows, {OwnWrite::Kind::remove, 3, {}, {}}));
-    const std::optional<NoteRows> inserted =
-        apply_own_write(rows, {OwnWrite::Kind::insert, 3, "2024-01-01 12:00:00", "в"});
-    ASSERT_TRUE(inserted);
-    EXPECT_EQ(plain(*inserted),
-              (std::vector<NoteRow>{
-                  {1, "2024-01-02 00:00:00", "а"}, {3, "2024-01-01 12:00:00", "в"}, {2, "2024-01-01 00:00:00", "б"}}));
 }
 
 } // namespace

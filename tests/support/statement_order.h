@@ -1,13 +1,15 @@
 #pragma once
 
 #include "note_row.h"
+#include "note_rows.h"
+#include "notebook_statements.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
 // Whether `shown` holds the rows `returned` by a reading statement, in its order where that order is
-// defined: the statements sort by date only, so notes of the same date may come in any order.
+// defined: notes the statements' order ties (the same date) may come in any order.
 inline testing::AssertionResult same_rows_in_statement_order(std::vector<NoteRow> shown,
                                                              std::vector<NoteRow> returned) {
     if (shown.size() != returned.size()) {
@@ -16,7 +18,9 @@ inline testing::AssertionResult same_rows_in_statement_order(std::vector<NoteRow
     const auto by_id = [](const NoteRow& left, const NoteRow& right) { return left.id < right.id; };
     for (std::size_t first = 0; first < returned.size();) {
         std::size_t end = first + 1;
-        while (end < returned.size() && returned[end].date == returned[first].date) {
+        const auto view = [](const NoteRow& row) { return NoteRowView{row.id, row.date, row.note}; };
+        while (end < returned.size() &&
+               !notebook_statements::listed_before(view(returned[first]), view(returned[end]))) {
             ++end;
         }
         const auto begin_at = [first](std::vector<NoteRow>& rows) { return rows.begin() + static_cast<long>(first); };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+#if defined(NOTEBOOK_SANITIZED)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+// The bytes the program has allocated and not freed, as the allocator counts them: what a test
+// compares to see memory given back. Under the sanitizers their own allocator keeps the count.
+inline std::size_t heap_in_use() {
+#if defined(NOTEBOOK_SANITIZED)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
