@@ -5,7 +5,6 @@
 #include <SQLiteCpp/Exception.h>
 #include <algorithm>
 #include <sqlite3.h>
-#include <stdexcept>
 
 struct MatchMarker::Token {
     std::string text; // as the tokenizer folded it
@@ -13,9 +12,9 @@ struct MatchMarker::Token {
     std::size_t end;
 };
 
+// One word of the search as the index's tokenizer splits it; its last token matches as a prefix.
 struct MatchMarker::Phrase {
     std::vector<Token> tokens;
-    bool prefix; // the last token matches as a prefix
 };
 
 // The index's tokenizer: FTS5's built-in unicode61 with its default options, as the notebook's
@@ -83,28 +82,6 @@ SQLite::Database open_private_connection() {
     }
 }
 
-// The phrases' texts of `"text"* AND "text"* ...`, each with whether it ends in '*'.
-std::vector<std::pair<std::string_view, bool>> phrase_texts(std::string_view expression) {
-    std::vector<std::pair<std::string_view, bool>> texts;
-    std::size_t at = 0;
-    while (at < expression.size()) {
-        if (!texts.empty()) {
-            if (expression.substr(at, 5) != " AND ") {
-                throw std::invalid_argument("not a match expression of quoted phrases joined by AND");
-            }
-            at += 5;
-        }
-        const std::size_t close = expression.find('"', at + 1);
-        if (expression[at] != '"' || close == std::string_view::npos) {
-            throw std::invalid_argument("not a match expression of quoted phrases joined by AND");
-        }
-        const bool prefix = close + 1 < expression.size() && expression[close + 1] == '*';
-        texts.emplace_back(expression.substr(at + 1, close - at - 1), prefix);
-        at = close + 1 + (prefix ? 1 : 0);
-    }
-    return texts;
-}
-
 bool token_matches(const std::string& note_token, const std::string& phrase_token, bool as_prefix) {
     return as_prefix ? note_token.starts_with(phrase_token) : note_token == phrase_token;
 }
@@ -115,21 +92,20 @@ MatchMarker::MatchMarker() : db_(open_private_connection()), tokenizer_(std::mak
 
 MatchMarker::~MatchMarker() = default;
 
-void MatchMarker::use_expression(const std::string& match_expression) {
-    if (match_expression == expression_ && !phrases_.empty()) {
+void MatchMarker::use_words(const std::vector<std::string>& words) {
+    if (words == words_ && phrases_.size() == words.size()) {
         return;
     }
     std::vector<Phrase> phrases;
-    for (const auto& [text, prefix] : phrase_texts(match_expression)) {
-        const int flags = FTS5_TOKENIZE_QUERY | (prefix ? FTS5_TOKENIZE_PREFIX : 0);
-        phrases.push_back({tokenizer_->tokens(text, flags), prefix});
+    for (const std::string& word : words) {
+        phrases.push_back({tokenizer_->tokens(word, FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX)});
     }
     phrases_ = std::move(phrases);
-    expression_ = match_expression;
+    words_ = words;
 }
 
-std::vector<MarkedRange> MatchMarker::marked_ranges(const std::string& match_expression, std::string_view note) {
-    use_expression(match_expression);
+std::vector<MarkedRange> MatchMarker::marked_ranges(const std::vector<std::string>& words, std::string_view note) {
+    use_words(words);
     if (phrases_.empty()) {
         return {};
     }
@@ -144,7 +120,7 @@ std::vector<MarkedRange> MatchMarker::marked_ranges(const std::string& match_exp
             bool all = true;
             for (std::size_t i = 0; i < length && all; ++i) {
                 const bool last = i + 1 == length;
-                all = token_matches(tokens[start + i].text, phrase.tokens[i].text, last && phrase.prefix);
+                all = token_matches(tokens[start + i].text, phrase.tokens[i].text, last);
             }
             if (all) {
                 occurrences.emplace_back(start, start + length - 1);

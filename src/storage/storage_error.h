@@ -10,7 +10,6 @@ public:
 
     // The primary result code (SQLITE_BUSY, SQLITE_ERROR, ...), the low byte of the extended one.
     int code() const { return extended_code_ < 0 ? extended_code_ : extended_code_ & 0xFF; }
-    int extended_code() const { return extended_code_; }
     const std::string& engine_message() const { return engine_message_; }
 
     // A failure of the statement at hand (a rejected query, a lock, a read-only or full file, an

@@ -45,8 +45,7 @@ const QStyle* style_of(const QStyleOptionViewItem& option) {
 
 } // namespace
 
-MarkedNoteDelegate::MarkedNoteDelegate(int note_column, QObject* parent)
-    : QStyledItemDelegate(parent), note_column_(note_column) {}
+MarkedNoteDelegate::MarkedNoteDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QColor MarkedNoteDelegate::mark_colour(const QPalette& palette, QPalette::ColorGroup group, bool selected) {
     if (selected) {
@@ -81,10 +80,6 @@ QList<QTextLayout::FormatRange> marks_of(const QModelIndex& index, const QColor&
 } // namespace
 
 void MarkedNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (index.column() != note_column_) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     const QStyleOptionViewItem cell = cell_option(option, index);
     const QPalette::ColorGroup group = colour_group(cell);
     const bool selected = (cell.state & QStyle::State_Selected) != 0;
@@ -94,7 +89,8 @@ void MarkedNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         return;
     }
     const QStyle* style = style_of(cell);
-    const CellText text(cell, style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget), marks);
+    const CellText text =
+        lay_out_cell_text(cell, style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget), marks);
 
     // The style draws the row's background, selection and focus; the text is drawn here.
     QStyleOptionViewItem without_text = cell;
@@ -104,7 +100,7 @@ void MarkedNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setClipRect(cell.rect);
     painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    text.draw(*painter);
+    draw_cell_text(*painter, text);
     painter->restore();
 }
 
@@ -112,14 +108,14 @@ bool MarkedNoteDelegate::shows_whole_note(const QStyleOptionViewItem& option, co
     const QStyleOptionViewItem cell = cell_option(option, index);
     const QList<QTextLayout::FormatRange> marks = marks_of(index, cell.palette.color(QPalette::Text));
     const QRect text_rect = style_of(cell)->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
-    return CellText(cell, text_rect, marks).shows_whole_text();
+    return lay_out_cell_text(cell, text_rect, marks).whole;
 }
 
 bool MarkedNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
     // A note the cell shows whole needs no tool tip repeating it. What lies past the view's edge
     // is not shown.
-    if (event != nullptr && event->type() == QEvent::ToolTip && index.column() == note_column_ && view != nullptr) {
+    if (event != nullptr && event->type() == QEvent::ToolTip && view != nullptr) {
         QStyleOptionViewItem visible = option;
         visible.rect.setRight(std::min(option.rect.right(), view->viewport()->rect().right()));
         if (shows_whole_note(visible, index)) {

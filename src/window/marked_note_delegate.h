@@ -2,14 +2,14 @@
 
 #include <QStyledItemDelegate>
 
-// Draws the note column of the list: what the current search matched in bold, in a colour that
-// reads well on the row's background; and shows the whole note in a tool tip when the cell cannot
-// show it whole. Cells without marks are drawn by the style itself.
+// Draws the note column of the list (the list gives it that column alone): what the current search
+// matched in bold, in a colour that reads well on the row's background; and shows the whole note in
+// a tool tip when the cell cannot show it whole. Cells without marks are drawn by the style itself.
 class MarkedNoteDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    explicit MarkedNoteDelegate(int note_column, QObject* parent = nullptr);
+    explicit MarkedNoteDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -23,6 +23,4 @@ public:
 
 private:
     QStyleOptionViewItem cell_option(const QStyleOptionViewItem& option, const QModelIndex& index) const;
-
-    int note_column_;
 };

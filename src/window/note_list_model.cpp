@@ -3,18 +3,15 @@
 #include "handler_boundary.h"
 #include "match_marker.h"
 #include "note_tool_tip.h"
+#include "utf8_text.h"
 
 namespace {
-
-QString to_qstring(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 constexpr std::size_t marks_cache_limit = 512;
 
 // The UTF-16 position in the displayed text of each byte offset of a note's UTF-8 text.
 int utf16_position(std::string_view utf8, std::size_t byte_offset) {
-    return static_cast<int>(to_qstring(utf8.substr(0, byte_offset)).size());
+    return static_cast<int>(from_utf8(utf8.substr(0, byte_offset)).size());
 }
 
 } // namespace
@@ -23,16 +20,16 @@ NoteListModel::NoteListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 NoteListModel::~NoteListModel() = default;
 
-void NoteListModel::replace_rows(std::shared_ptr<const NoteRows> rows, std::string match_expression) {
+void NoteListModel::replace_rows(std::shared_ptr<const NoteRows> rows, std::vector<std::string> search_words) {
     beginResetModel();
     rows_ = std::move(rows);
-    match_expression_ = std::move(match_expression);
+    search_words_ = std::move(search_words);
     marks_cache_.clear();
     endResetModel();
 }
 
 NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
-    if (match_expression_.empty()) {
+    if (search_words_.empty()) {
         return {};
     }
     if (const auto cached = marks_cache_.find(row); cached != marks_cache_.end()) {
@@ -45,7 +42,7 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
             marker_ = std::make_unique<MatchMarker>();
         }
         const std::string_view note = rows_->note(row);
-        for (const MarkedRange& range : marker_->marked_ranges(match_expression_, note)) {
+        for (const MarkedRange& range : marker_->marked_ranges(search_words_, note)) {
             const int start = utf16_position(note, range.begin);
             spans.push_back({start, utf16_position(note, range.end) - start});
         }
@@ -78,7 +75,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         return role == MarkedSpansRole ? QVariant::fromValue(marked_spans(row))
-                                       : QVariant(note_tool_tip(to_qstring(rows_->note(row))));
+                                       : QVariant(note_tool_tip(from_utf8(rows_->note(row))));
     }
     if (role != Qt::DisplayRole) {
         return {};
@@ -87,9 +84,9 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
     case IdColumn:
         return QString::number(rows_->id(row));
     case DateColumn:
-        return to_qstring(rows_->date(row));
+        return from_utf8(rows_->date(row));
     case NoteColumn:
-        return to_qstring(rows_->note(row));
+        return from_utf8(rows_->note(row));
     default:
         return {};
     }

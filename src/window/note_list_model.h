@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class MatchMarker;
 
@@ -28,8 +29,8 @@ public:
     explicit NoteListModel(QObject* parent = nullptr);
     ~NoteListModel() override;
 
-    // `match_expression` is the search the rows came from; empty for every note, with no marks.
-    void replace_rows(std::shared_ptr<const NoteRows> rows, std::string match_expression = {});
+    // `search_words` are those of the search the rows came from; none for every note, with no marks.
+    void replace_rows(std::shared_ptr<const NoteRows> rows, std::vector<std::string> search_words = {});
     NoteRow row_at(int row) const { return rows_->at(static_cast<std::size_t>(row)).copy(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -41,7 +42,7 @@ private:
     Spans marked_spans(std::size_t row) const;
 
     std::shared_ptr<const NoteRows> rows_ = std::make_shared<const NoteRows>();
-    std::string match_expression_;
+    std::vector<std::string> search_words_;
     mutable std::unique_ptr<MatchMarker> marker_;
     // Marks of the rows painted so far in this result; a few hundred at most are kept.
     mutable std::unordered_map<std::size_t, Spans> marks_cache_;

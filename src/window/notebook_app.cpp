@@ -68,10 +68,6 @@ NotebookDatabase open_notebook(const std::string& path) {
     }
 }
 
-QString to_qstring(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
 // The input's text as the user typed it. QPlainTextEdit::toPlainText() would turn no-break spaces
 // into plain ones and line separators into '\n'; the raw text keeps them, and only the editor's
 // own paragraph breaks become '\n'.
@@ -158,7 +154,7 @@ void NotebookApp::build_controls() {
     tree->setAccessibleName(QStringLiteral("Список заметок"));
     tree->setAccessibleDescription(QStringLiteral("Новые заметки сверху"));
     tree->setModel(notes_model);
-    tree->setItemDelegateForColumn(NoteListModel::NoteColumn, new MarkedNoteDelegate(NoteListModel::NoteColumn, tree));
+    tree->setItemDelegateForColumn(NoteListModel::NoteColumn, new MarkedNoteDelegate(tree));
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
     tree->setUniformRowHeights(true);
@@ -173,6 +169,8 @@ void NotebookApp::build_controls() {
     tree->setColumnWidth(NoteListModel::IdColumn, id_column_width);
     tree->setColumnWidth(NoteListModel::DateColumn, date_column_width);
     tree->setColumnWidth(NoteListModel::NoteColumn, note_column_width);
+    // A double click on a row edits that row (its first click selected it); one on the headings or
+    // on empty space below the rows edits whatever selection stands, so the headings listen too.
     auto* double_clicks = new DoubleClickFilter([this] { run_guarded("edit_note", [this] { edit_note(); }); }, tree);
     tree->viewport()->installEventFilter(double_clicks);
     tree->header()->viewport()->installEventFilter(double_clicks);
@@ -197,6 +195,8 @@ void NotebookApp::add_note() {
     }
     notes.insert(current_local_timestamp(), *note);
     note_input->clear();
+    // After an add, edit or delete the list shows every note, whatever the search field holds: the
+    // field keeps its text, and its filter comes back with the field's next change.
     load_notes();
 }
 
@@ -213,24 +213,35 @@ std::string NotebookApp::safe_fts_query(std::string_view search_text) {
     return ::safe_fts_query(search_text);
 }
 
+std::string NotebookApp::safe_fts_query(const std::vector<std::string>& words) {
+    return ::safe_fts_query(words);
+}
+
 void NotebookApp::search_notes() {
     const std::string text = text_rules::trim(to_utf8(search_var.get()));
     if (text.empty()) {
         refill(notes.all_notes());
         return;
     }
-    const std::string expression = safe_fts_query(text);
+    // Split once: the statement's expression and the list's marks are both made from these words.
+    // A search of punctuation only has no word, and its empty expression goes to the engine all the
+    // same: the engine's own rejection is what the user is shown, as for any expression it refuses.
+    std::vector<std::string> words = search_words(text);
+    const std::string expression = safe_fts_query(words);
     std::shared_ptr<const NoteRows> rows;
     try {
         rows = notes.search(expression);
     } catch (const SearchStartError& e) {
+        // A search the engine refuses up to its first row is shown in a box, for the user to change
+        // what was typed. Every other failure (a damaged file, a read that fails later, any write)
+        // goes on to the handler boundary, which writes it to the standard error stream.
         if (!e.is_operational()) {
             throw;
         }
-        dialogs->show_error(search_error_title, search_error_prefix + to_qstring(e.engine_message()));
+        dialogs->show_error(search_error_title, search_error_prefix + from_utf8(e.engine_message()));
         return;
     }
-    refill(std::move(rows), expression);
+    refill(std::move(rows), std::move(words));
 }
 
 void NotebookApp::edit_selected_note() {
@@ -239,7 +250,7 @@ void NotebookApp::edit_selected_note() {
         dialogs->warn(error_title, edit_nothing_selected);
         return;
     }
-    const std::optional<QString> answer = dialogs->ask_text(edit_title, edit_prompt, to_qstring(selected->note));
+    const std::optional<QString> answer = dialogs->ask_text(edit_title, edit_prompt, from_utf8(selected->note));
     if (!answer) {
         return;
     }
@@ -276,8 +287,8 @@ std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, 
     return std::move(checked.text);
 }
 
-void NotebookApp::refill(std::shared_ptr<const NoteRows> rows, std::string match_expression) {
-    notes_model->replace_rows(std::move(rows), std::move(match_expression));
+void NotebookApp::refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words) {
+    notes_model->replace_rows(std::move(rows), std::move(words));
 }
 
 std::optional<NoteRow> NotebookApp::selected_note() const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class NoteListModel;
 struct NoteTextRule;
@@ -35,6 +36,7 @@ public:
     void clear_input();
     void load_notes();
     static std::string safe_fts_query(std::string_view search_text);
+    static std::string safe_fts_query(const std::vector<std::string>& words);
     void search_notes();
     void edit_selected_note();
     void edit_note();
@@ -46,8 +48,8 @@ private:
     void build_controls();
     // The text to store under `rule`, or nothing after the rule's warning, if it has one.
     std::optional<std::string> accepted_text(const NoteTextRule& rule, const std::string& entered);
-    // `match_expression`: the search the rows came from, whose matches the list marks; empty for all.
-    void refill(std::shared_ptr<const NoteRows> rows, std::string match_expression = {});
+    // `words`: those of the search the rows came from, whose matches the list marks; none for all.
+    void refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words = {});
     std::optional<NoteRow> selected_note() const;
 
     QWidget* root;

@@ -12,3 +12,7 @@ std::string to_utf8(const QString& text) {
     }
     return whole.toStdString();
 }
+
+QString from_utf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}

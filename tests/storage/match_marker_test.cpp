@@ -65,11 +65,12 @@ TEST_P(MarkedLikeTheEngine, TrickyCase) {
     NotebookDatabase db(home.notebook().string());
     db.create_database();
     db.insert("2024-01-01 10:00:00", c.note);
-    const std::string expression = safe_fts_query(c.search);
+    const std::vector<std::string> words = search_words(c.search);
+    const std::string expression = safe_fts_query(words);
     const std::map<std::int64_t, Ranges> engine = engine_marks(db, expression);
 
     MatchMarker marker;
-    const Ranges marked = marker.marked_ranges(expression, c.note);
+    const Ranges marked = marker.marked_ranges(words, c.note);
     EXPECT_EQ(words_of(c.note, marked), c.marked);
     EXPECT_EQ(marked, engine.empty() ? Ranges{} : engine.begin()->second);
     EXPECT_EQ(!marked.empty(), db.search(expression).size() == 1) << "marks exactly the notes the search finds";
@@ -145,7 +146,8 @@ TEST(MatchMarker, AgreesWithTheEngineOnGeneratedNotes) {
             const std::string& piece = pieces[pick(pieces.size())];
             search += piece + (pick(2) == 0 ? pieces[pick(pieces.size())] : "") + " ";
         }
-        const std::string expression = safe_fts_query(search);
+        const std::vector<std::string> words = search_words(search);
+        const std::string expression = safe_fts_query(words);
         if (expression.empty()) {
             continue;
         }
@@ -159,7 +161,7 @@ TEST(MatchMarker, AgreesWithTheEngineOnGeneratedNotes) {
         for (const auto& [id, note] : notes) {
             const auto found = engine.find(id);
             const Ranges expected = found == engine.end() ? Ranges{} : found->second;
-            ASSERT_EQ(marker.marked_ranges(expression, note), expected)
+            ASSERT_EQ(marker.marked_ranges(words, note), expected)
                 << "note \"" << note << "\", search \"" << search << "\" (" << expression << ")";
             compared += found != engine.end() ? 1 : 0;
         }
@@ -174,15 +176,19 @@ TEST(MatchMarker, ControlCharactersInTheNoteAreKeptInTheOffsets) {
     }
     note += "молот";
     MatchMarker marker;
-    EXPECT_EQ(words_of(note, marker.marked_ranges(safe_fts_query("мол"), note)), "молоко|молот");
+    EXPECT_EQ(words_of(note, marker.marked_ranges(search_words("мол"), note)), "молоко|молот");
 }
 
-TEST(MatchMarker, TakesOnlyExpressionsOfQuotedPhrasesJoinedByAnd) {
+// One marker serves every search the list shows: what it kept of the previous words never leaks
+// into the next search's marks.
+TEST(MatchMarker, EachSearchIsMarkedByItsOwnWords) {
     MatchMarker marker;
-    for (const char* expression : {"\"unterminated", "мол", "\"a\"* OR \"b\"*", "\"a\"*AND \"b\"*"}) {
-        EXPECT_THROW(marker.marked_ranges(expression, "мол a b"), std::invalid_argument) << expression;
-    }
-    EXPECT_EQ(marker.marked_ranges("\"a\" AND \"b\"*", "a bc").size(), 2u);
+    const std::string note = "купить молоко и хлеб";
+    EXPECT_EQ(words_of(note, marker.marked_ranges(search_words("мол"), note)), "молоко");
+    EXPECT_EQ(words_of(note, marker.marked_ranges(search_words("хл куп"), note)), "купить|хлеб");
+    EXPECT_TRUE(marker.marked_ranges(search_words("мол сыр"), note).empty());
+    EXPECT_TRUE(marker.marked_ranges({}, note).empty());
+    EXPECT_EQ(words_of(note, marker.marked_ranges(search_words("мол"), note)), "молоко");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "notebook_database.h"
+#include "notebook_statements.h"
 #include "storage_error.h"
 #include "temp_home.h"
 
@@ -113,6 +114,38 @@ TEST_F(NotebookDatabaseTest, ListsNewestFirstByDate) {
     EXPECT_EQ(rows[0], (NoteRow{2, "2025-01-01 00:00:00", "newest"}));
     EXPECT_EQ(rows[1], (NoteRow{1, "2023-05-01 09:00:00", "middle"}));
     EXPECT_EQ(rows[2], (NoteRow{3, "2019-12-31 23:59:59", "oldest"}));
+}
+
+// The order both reading statements list notes in is defined once, and the statements' text is made
+// from it: the statements read word for word as they always have, and what the engine returns
+// agrees with listed_before(), which places this program's own inserts, for dates that compare in
+// awkward ways: prefixes of one another, empty, letters above ASCII, the same date twice.
+TEST_F(NotebookDatabaseTest, TheStatementsListNotesInTheOrderOwnInsertsArePlacedBy) {
+    EXPECT_EQ(notebook_statements::list_all, "SELECT id, date, note FROM notes ORDER BY date DESC");
+    EXPECT_EQ(notebook_statements::search, "SELECT n.id, n.date, n.note FROM notes n JOIN notes_fts f ON "
+                                           "n.id = f.rowid WHERE notes_fts MATCH ? ORDER BY n.date DESC");
+
+    NotebookDatabase db = open();
+    for (const char* date : {"2024-01-01 10:00:00", "2024-01-01", "", "2024-01-01 10:00:00", "Ёлка", "Елка",
+                             "2024-01-01 10:00:00 ", "2023-12-31 23:59:59", "z", "2024-01-01 09:59:59"}) {
+        db.insert(date, std::string("молоко ") + date);
+    }
+    for (const NoteRows& rows : {db.list_all(), db.search("\"молоко\"*")}) {
+        ASSERT_EQ(rows.size(), 10U);
+        for (std::size_t earlier = 0; earlier < rows.size(); ++earlier) {
+            for (std::size_t later = earlier + 1; later < rows.size(); ++later) {
+                EXPECT_FALSE(notebook_statements::listed_before(rows[later], rows[earlier]))
+                    << "\"" << rows[later].date << "\" is listed after \"" << rows[earlier].date << "\"";
+            }
+        }
+        // Byte order: «Е» (D0 95) before «Ё» (D0 81), both before Latin and digits. The two notes of
+        // one date are tied both ways.
+        EXPECT_EQ(rows[0].date, "Елка");
+        EXPECT_TRUE(notebook_statements::listed_before(rows[0], rows[1]));
+        EXPECT_EQ(rows[4].date, rows[5].date);
+        EXPECT_FALSE(notebook_statements::listed_before(rows[4], rows[5]) ||
+                     notebook_statements::listed_before(rows[5], rows[4]));
+    }
 }
 
 TEST_F(NotebookDatabaseTest, TriggersKeepTheIndexInStep) {

@@ -130,13 +130,14 @@ QImage draw_cell(QTreeView* tree, const QString& text, bool selected, bool throu
         style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, tree);
         return image;
     }
-    const CellText cell(option, style->subElementRect(QStyle::SE_ItemViewItemText, &option, tree), marks);
+    const CellText cell =
+        lay_out_cell_text(option, style->subElementRect(QStyle::SE_ItemViewItemText, &option, tree), marks);
     QStyleOptionViewItem without_text = option;
     without_text.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &without_text, &painter, tree);
     painter.setClipRect(option.rect);
     painter.setPen(option.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
-    cell.draw(painter);
+    draw_cell_text(painter, cell);
     return image;
 }
 
@@ -181,12 +182,12 @@ TEST_F(MatchMarks, MarkedWordsAreBoldAndColouredAndCutToFit) {
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.textElideMode = Qt::ElideRight;
     option.font = tree()->font();
-    const CellText cell(option, option.rect, marks);
-    EXPECT_FALSE(cell.shows_whole_text());
-    EXPECT_TRUE(cell.shown_text().endsWith(QChar(0x2026)));
+    const CellText cell = lay_out_cell_text(option, option.rect, marks);
+    EXPECT_FALSE(cell.whole);
+    EXPECT_TRUE(cell.shown.endsWith(QChar(0x2026)));
     // The bold text with its ellipsis fits the cell.
-    QTextLayout shown(cell.shown_text(), option.font);
-    shown.setFormats(cell.shown_marks());
+    QTextLayout shown(cell.shown, option.font);
+    shown.setFormats(cell.marks);
     shown.beginLayout();
     shown.createLine();
     shown.endLayout();
@@ -201,11 +202,11 @@ TEST_F(MatchMarks, MarkedWordsAreBoldAndColouredAndCutToFit) {
     }
     EXPECT_TRUE(red) << "the marked words are drawn in the mark's colour";
 
-    const CellText whole(option, option.rect.adjusted(0, 0, 2000, 0), marks.mid(0, 1));
+    const CellText whole = lay_out_cell_text(option, option.rect.adjusted(0, 0, 2000, 0), marks.mid(0, 1));
     option.text = "молоко";
-    const CellText short_note(option, option.rect, marks.mid(0, 1));
-    EXPECT_TRUE(short_note.shows_whole_text());
-    EXPECT_EQ(short_note.shown_text(), "молоко");
+    const CellText short_note = lay_out_cell_text(option, option.rect, marks.mid(0, 1));
+    EXPECT_TRUE(short_note.whole);
+    EXPECT_EQ(short_note.shown, "молоко");
 }
 
 double contrast_of(const QColor& a, const QColor& b) {
