@@ -111,12 +111,14 @@ struct Keystroke {
     const char* after;
 };
 
-// Each keystroke as the user makes it: the field held `before`, one key makes it `after`.
+// Each keystroke as the user makes it: the field held `before`, one key makes it `after`. The last
+// narrows from every note to about one in sixty in one change of the field, as a paste does.
 constexpr Keystroke keystrokes[] = {
     {"search_all", "м", ""},
     {"search_1", "", "м"},
     {"search_3", "мо", "мол"},
     {"search_2w", "мол ко", "мол кот"},
+    {"search_narrow", "", "77"},
 };
 
 // `floor` reads the program's own file; `writing_floor` works on a copy of it, so that its writes

@@ -14,8 +14,8 @@ import os
 import sys
 from collections import defaultdict
 
-KEYSTROKES = ["search_all", "search_1", "search_3", "search_2w"]
-NARROWING = ["search_1", "search_3", "search_2w"]
+KEYSTROKES = ["search_all", "search_1", "search_3", "search_2w", "search_narrow"]
+NARROWING = ["search_1", "search_3", "search_2w", "search_narrow"]
 WRITES = ["add_note", "edit_note", "delete_note"]
 CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + WRITES + ["other_edit"]
 CASE_TITLES = {
@@ -25,6 +25,7 @@ CASE_TITLES = {
     "search_1": "search: «м»",
     "search_3": "search: «мол»",
     "search_2w": "search: «мол кот»",
+    "search_narrow": "search: all notes to «77» in one change",
     "add_note": "add_note + commit",
     "edit_note": "edit_selected_note + commit",
     "delete_note": "delete_selected_note + commit",

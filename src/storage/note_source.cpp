@@ -66,12 +66,20 @@ std::optional<NoteRows> without_note(const NoteRows& rows, std::int64_t id) {
 template <typename Statement> NoteRows NoteSource::read_sharing_texts(Statement&& run) {
     NoteRows rows = NoteRows::sharing_texts_of(*full_list_);
     KnownRowFinder known(*full_list_);
+    // Finding a row in the full list takes a few comparisons at places far apart in memory, which
+    // costs more than copying its texts from the statement: the first rows, up to one in 64 of the
+    // full list, are copied, so a search that finds few notes never looks for them. Past that,
+    // rows are shared, where a second copy of their texts would cost memory and the rows found lie
+    // close together in the full list.
+    const std::size_t copied_before_sharing = full_list_->size() / 64;
     run([&](const NoteRowView& row) {
-        if (const std::optional<std::size_t> found = known.find(row)) {
-            rows.append_shared(*full_list_, *found);
-        } else {
-            rows.append(row.id, row.date, row.note);
+        if (rows.size() >= copied_before_sharing) {
+            if (const std::optional<std::size_t> found = known.find(row)) {
+                rows.append_shared(*full_list_, *found);
+                return;
+            }
         }
+        rows.append(row.id, row.date, row.note);
     });
     return rows;
 }

@@ -74,19 +74,24 @@ TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
     NoteSource source(db);
     const std::shared_ptr<const NoteRows> known_list = source.all_notes();
     const NoteRows& known = *known_list;
-    other_writes("UPDATE notes SET note = 'молоко изменено' WHERE id = 7");
+    other_writes("UPDATE notes SET note = 'молоко изменено' WHERE id = 150");
     const std::shared_ptr<const NoteRows> found = source.search("\"молоко\"*");
     const std::shared_ptr<const NoteRows> all = source.all_notes();
 
+    // Rows that find most of the list share texts; the few read first may be copies (finding them
+    // costs more than copying), and the changed note is never shared.
     for (const NoteRows* rows : {found.get(), all.get()}) {
         ASSERT_EQ(rows->size(), 300U);
+        std::size_t shared_rows = 0;
         for (std::size_t row = 0; row < rows->size(); ++row) {
             bool shared = false;
             for (std::size_t k = 0; k < known.size(); ++k) {
                 shared = shared || rows->note(row).data() == known.note(k).data();
             }
-            EXPECT_EQ(shared, rows->id(row) != 7) << "row of id " << rows->id(row);
+            EXPECT_FALSE(shared && rows->id(row) == 150) << "the changed note shares the old text";
+            shared_rows += shared ? 1 : 0;
         }
+        EXPECT_GE(shared_rows, 290U);
     }
     EXPECT_TRUE(same_rows_in_statement_order(plain(*all), returned_by_list_all()));
     EXPECT_TRUE(same_rows_in_statement_order(plain(*found), plain(db.search("\"молоко\"*"))));
