@@ -292,23 +292,27 @@ within a run are steadier, and the paired ratio steadier still.
 ## What the list's storage does
 
 1. **Packed rows** (`src/storage/note_rows.h`). `NoteRows` keeps a small entry per row and the texts
-   in large blocks, so reading, keeping and dropping a million rows costs a few hundred allocations
+   in text blocks, so reading, keeping and dropping a million rows costs a few hundred allocations
    instead of two per row. The model converts a cell's text to `QString` only when the view asks
    for it.
 2. **One column object per statement, not per value.** `SQLite::Statement::getColumn` returns an
    object sharing the statement's ownership; the reading loop looks the three columns up once, and
    they read the current row whenever asked.
-3. **Reusing the blocks of dropped rows.** Dropped rows hand their blocks to the next rows read on
-   the same thread, so a refill does not fault in freshly cleared pages from the system every time.
-4. **The known full list** (`src/storage/known_full_list.h`). The last full list is kept with the
-   file's `PRAGMA data_version` read before it; while no other connection has committed since, the
-   list is reused instead of read again.
-5. **Own writes applied** (`src/storage/own_write.h`). After the program's own insert, update or
-   delete, the new full list is made from the known one and that one change, sharing every other
-   text; when another program has also written, the list is read again.
-6. **Shared texts** (`src/storage/text_sharing.h`). Rows read from a statement point at the known
-   list's text when the id, date and note bytes are identical, instead of copying it, so a search
-   result or a second list costs little more than its entries.
+3. **Reusing the entry blocks of dropped rows.** Dropped rows hand their entry blocks to the next
+   rows read on the same thread, so a refill does not fault in freshly cleared pages from the
+   system every time.
+4. **The full list kept** (`src/storage/note_source.h`). `NoteSource` keeps the last full list with
+   the file's `PRAGMA data_version` read before it; while no other connection has committed since,
+   the list is returned again instead of read again.
+5. **Own writes applied.** After the program's own insert, update or delete, `NoteSource` makes the
+   new full list from the kept one and that one change, sharing every other text; when another
+   program has also written, the list is read again.
+6. **Shared texts** (`src/storage/known_row_finder.h`). Rows read from a statement point at the
+   kept list's text when the id, date and note bytes are identical, instead of copying it, so a
+   search result or a second list costs little more than its entries. The first rows read, up to
+   one in 64 of the full list, are copied instead: looking a row up costs more than copying it, so
+   a search that finds few notes looks none up. A list holds only the text blocks its rows use and
+   copies the few texts of a block it barely uses, so memory follows the lists shown.
 7. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
    rows, never a second paint from the window's frame timer.
 
