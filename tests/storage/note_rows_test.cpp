@@ -2,6 +2,7 @@
 #include "packed_rows.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,6 +72,40 @@ TEST(NoteRows, RowsReadAfterOthersWereDroppedOrReplacedKeepTheirOwnTexts) {
     next.append(1, "2024-01-01 10:00:00", "снова");
     EXPECT_EQ(next.at(0), (NoteRow{1, "2024-01-01 10:00:00", "снова"}));
     EXPECT_EQ(moved.copy(), second);
+}
+
+// A list made from another shares its texts while it uses much of the blocks holding them, and
+// copies the few texts of blocks it barely uses, so it never keeps the other list's memory alive
+// for a handful of rows; either way its values outlive the other list.
+TEST(NoteRows, ListsKeepOnlyTheBlocksTheyUseMuchOf) {
+    std::vector<NoteRow> values;
+    for (std::int64_t id = 0; id < 20'000; ++id) {
+        values.push_back({id, "2024-01-01 10:00:00", "заметка " + std::to_string(id) + std::string(100, 'x')});
+    }
+    auto source = std::make_unique<NoteRows>(packed_rows(values));
+    const std::size_t source_bytes = source->text_block_bytes_held();
+
+    NoteRows most = NoteRows::sharing_texts_of(*source);
+    most.append_shared(*source, 0, 19'990);
+    most.append(-1, "2024-01-02 10:00:00", "своя");
+    most.release_sparse_blocks();
+    NoteRows few = NoteRows::sharing_texts_of(*source);
+    for (const std::size_t row : {5U, 7'000U, 19'999U}) {
+        few.append_shared(*source, row);
+    }
+    few.release_sparse_blocks();
+
+    EXPECT_EQ(most.note(1).data(), source->note(1).data()) << "most of the list: shared";
+    EXPECT_NE(few.note(0).data(), source->note(5).data()) << "three rows: copied";
+    EXPECT_LT(few.text_block_bytes_held(), source_bytes / 100);
+    EXPECT_GE(most.text_block_bytes_held(), source_bytes);
+
+    source.reset(); // the source is gone; both lists' values stay (the sanitizers check the reads)
+    std::vector<NoteRow> expected_most(values.begin(), values.begin() + 19'990);
+    expected_most.push_back({-1, "2024-01-02 10:00:00", "своя"});
+    EXPECT_EQ(most.copy(), expected_most);
+    EXPECT_EQ(few.copy(), (std::vector<NoteRow>{values[5], values[7'000], values[19'999]}));
+    EXPECT_THROW(NoteRows().append_shared(most, 0), std::logic_error) << "only from the list made sharing with";
 }
 
 TEST(NoteRows, ComparesByValuesAndChecksBounds) {
