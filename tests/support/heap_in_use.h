@@ -3,7 +3,8 @@
 #include <cstddef>
 
 #if defined(NOTEBOOK_SANITIZED)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' runtime provides it; GCC ships no header declaring it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
