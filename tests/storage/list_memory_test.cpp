@@ -61,9 +61,8 @@ TEST(ListMemory, AMillionOwnWritesLeaveOneListAndFreeItWhole) {
     NotebookDatabase db(home.notebook().string());
     db.create_database();
     store_many_notes(db, 100);
-    // The lists are what this test is about, not the file: without the index's upkeep, durable
-    // commits and a lock taken for each, a write costs a few microseconds instead of tens.
-    db.connection().exec("DROP TRIGGER notes_insert; DROP TRIGGER notes_update; DROP TRIGGER notes_delete");
+    // The lists are what this test is about, not the file: without the index's upkeep (dropped
+    // above), durable commits and a lock taken for each, a write costs microseconds, not tens.
     db.connection().exec("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
 
     const std::size_t before = heap_in_use();

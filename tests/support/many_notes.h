@@ -9,7 +9,15 @@
 #include <cstdio>
 #include <string>
 
-// Notebooks of many notes for the memory tests, written straight into the file.
+// Notebooks of many notes for the memory tests, written straight into the file. The full-text
+// index is not what those tests are about: its upkeep is switched off (the triggers are dropped) and
+// the index is left behind the notes, so that writing or rewriting a hundred thousand notes takes a
+// second instead of half a minute. Nothing may search such a notebook.
+
+inline void stop_index_upkeep(SQLite::Database& db) {
+    db.exec("DROP TRIGGER IF EXISTS notes_insert; DROP TRIGGER IF EXISTS notes_update; "
+            "DROP TRIGGER IF EXISTS notes_delete");
+}
 
 // Each note about as long as an average one (about 180 bytes of mixed Cyrillic and digits), dated a
 // second apart, the highest id the newest. The first character is the number of the last rewrite.
@@ -33,6 +41,7 @@ inline std::string many_notes_date(std::size_t number) {
 
 // Adds `count` notes in one transaction, through one prepared insert.
 inline void store_many_notes(NotebookDatabase& db, std::size_t count) {
+    stop_index_upkeep(db.connection());
     db.connection().exec("BEGIN");
     SQLite::Statement insert(db.connection(), notebook_statements::insert);
     for (std::size_t number = 0; number < count; ++number) {
@@ -49,6 +58,7 @@ inline void store_many_notes(NotebookDatabase& db, std::size_t count) {
 // character changes, to the digit of `round`, so the texts keep their length.
 inline void rewrite_all_but_newest(const std::string& path, int spared, int round) {
     SQLite::Database other(path, SQLite::OPEN_READWRITE);
+    stop_index_upkeep(other);
     SQLite::Statement rewrite(other, "UPDATE notes SET note = ? || substr(note, 2) "
                                      "WHERE id <= (SELECT max(id) FROM notes) - ?");
     rewrite.bind(1, std::to_string(round % 10));
