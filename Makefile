@@ -11,11 +11,14 @@ build: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET)
 
-run: build
+# Only the program and what it needs, not the tests: the window is up in a fraction of a full build.
+run: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --target notebook
 	$(BUILD_DIR)/src/window/notebook
 
 # The whole suite in the normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (without the long loops, which the normal build has already run).
+# UndefinedBehaviorSanitizer (without the tests labelled slow, which the normal build has already run).
 test: build
 	ctest --preset $(PRESET)
 	$(MAKE) --no-print-directory sanitized-test

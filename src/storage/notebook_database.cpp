@@ -83,16 +83,17 @@ template <typename Action> auto writing(SQLite::Database& db, Action&& action) {
     }
 }
 
-SQLite::Database open_connection(const std::string& path) {
+SQLite::Database open_connection(const std::string& path, int busy_wait_ms) {
     return translating_errors([&] {
         create_private_file_if_missing(path);
-        return SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busy_timeout_ms);
+        return SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busy_wait_ms);
     });
 }
 
 } // namespace
 
-NotebookDatabase::NotebookDatabase(const std::string& path) : db_(open_connection(path)) {}
+NotebookDatabase::NotebookDatabase(const std::string& path, int busy_wait_ms)
+    : db_(open_connection(path, busy_wait_ms)) {}
 
 void NotebookDatabase::create_database() {
     translating_errors([&] {

@@ -7,13 +7,18 @@
 #include <functional>
 #include <string>
 
+// The busy timeout: how long a statement waits for another process's lock.
+inline constexpr int busy_timeout_ms = 5000;
+
 // The notebook file: one connection, the schema, and the statements the program issues.
 // Every failure is thrown as StorageError (SearchStartError for a search that fails before its
 // first row). Each write runs on its own in autocommit mode, so it is committed when it returns.
 class NotebookDatabase {
 public:
-    // Opens the file, creating it readable by its owner only when it does not exist yet.
-    explicit NotebookDatabase(const std::string& path);
+    // Opens the file, creating it readable by its owner only when it does not exist yet. Statements
+    // wait `busy_wait_ms` for another process's lock; the program always waits busy_timeout_ms, and
+    // only tests that wait out a lock on purpose make it shorter.
+    explicit NotebookDatabase(const std::string& path, int busy_wait_ms = busy_timeout_ms);
 
     void create_database();
 
@@ -40,6 +45,3 @@ public:
 private:
     SQLite::Database db_;
 };
-
-// The busy timeout: how long a statement waits for another process's lock.
-inline constexpr int busy_timeout_ms = 5000;

@@ -60,9 +60,9 @@ std::string notebook_path() {
     return *home + (home->back() == '/' ? "" : "/") + "notebook.db";
 }
 
-NotebookDatabase open_notebook(const std::string& path) {
+NotebookDatabase open_notebook(const std::string& path, int busy_wait_ms) {
     try {
-        return NotebookDatabase(path);
+        return NotebookDatabase(path, busy_wait_ms);
     } catch (const StorageError& e) {
         throw std::runtime_error("cannot open " + path + ": " + e.what());
     }
@@ -98,8 +98,8 @@ QPushButton* action_button(QWidget* parent, const QString& caption, const char* 
 
 } // namespace
 
-NotebookApp::NotebookApp(QWidget& window, std::unique_ptr<Dialogs> injected_dialogs)
-    : root(&titled_and_sized(window)), db_path(notebook_path()), conn(open_notebook(db_path)),
+NotebookApp::NotebookApp(QWidget& window, std::unique_ptr<Dialogs> injected_dialogs, int busy_wait_ms)
+    : root(&titled_and_sized(window)), db_path(notebook_path()), conn(open_notebook(db_path, busy_wait_ms)),
       dialogs(injected_dialogs ? std::move(injected_dialogs) : std::make_unique<QtDialogs>(&window)) {
     try {
         create_database();

@@ -25,8 +25,11 @@ class QWidget;
 class NotebookApp {
 public:
     // Builds the window on `window` and fills the list. Throws when the notebook file cannot be
-    // opened or prepared; nothing is shown then. `dialogs` defaults to the toolkit's own.
-    explicit NotebookApp(QWidget& window, std::unique_ptr<Dialogs> dialogs = nullptr);
+    // opened or prepared; nothing is shown then. `dialogs` defaults to the toolkit's own;
+    // `busy_wait_ms`, how long an action waits for another program's lock, to the program's own
+    // (only tests that wait out a lock on purpose shorten it).
+    explicit NotebookApp(QWidget& window, std::unique_ptr<Dialogs> dialogs = nullptr,
+                         int busy_wait_ms = busy_timeout_ms);
     ~NotebookApp();
     NotebookApp(const NotebookApp&) = delete;
     NotebookApp& operator=(const NotebookApp&) = delete;

@@ -93,7 +93,7 @@ TEST_F(Keyboard, SpacePressesTheFocusedButton) {
     button("edit_button")->setFocus();
     key(Qt::Key_Space);
     ASSERT_EQ(dialogs->shown.size(), 1U);
-    EXPECT_EQ(dialogs->shown.back().kind, "text");
+    EXPECT_EQ(dialogs->shown.back().kind, Kind::Prompt);
     EXPECT_EQ(dialogs->shown.back().initial, chosen);
 
     tree()->setFocus();
@@ -102,7 +102,7 @@ TEST_F(Keyboard, SpacePressesTheFocusedButton) {
     button("delete_button")->setFocus();
     key(Qt::Key_Space);
     ASSERT_EQ(dialogs->shown.size(), 2U);
-    EXPECT_EQ(dialogs->shown.back().kind, "yes_no");
+    EXPECT_EQ(dialogs->shown.back().kind, Kind::Question);
     EXPECT_EQ(stored_rows().size(), 1U);
 }
 

@@ -4,6 +4,7 @@
 // failed add, edit or delete another copy, waiting for nothing, finds the notes as they were and adds
 // one of its own, and no journal is left.
 #include "action_scenario.h"
+#include "failure_report.h"
 #include "fault_injector.h"
 #include "notebook_statements.h"
 #include "stderr_capture.h"
@@ -41,7 +42,7 @@ TEST_P(AfterAFailedWrite, AnotherCopyCanAddANoteAtOnce) {
             set_io_interceptor(&faults);
             act(action);
             set_io_interceptor(nullptr);
-            EXPECT_EQ(lines_of(capture.text()).size(), 1U);
+            EXPECT_TRUE(reports_failure(capture.text(), handler_name(action)));
         }
         EXPECT_FALSE(std::filesystem::exists(home.path() / "notebook.db-journal")) << "a journal was left behind";
         try {

@@ -5,6 +5,7 @@
 // absent, a failure was reported as the program's rules say, the connection still works and the
 // next action succeeds.
 #include "action_scenario.h"
+#include "failure_report.h"
 #include "fault_injector.h"
 #include "stderr_capture.h"
 
@@ -64,25 +65,18 @@ protected:
         ++tally.cases;
         EXPECT_GE(faults.fired(), 1) << "the fault never happened: the action's calls were not the same";
 
-        const std::vector<std::string> lines = lines_of(errors);
-        const bool reported = !lines.empty();
-        EXPECT_LE(lines.size(), 1U) << errors;
+        const bool reported = !errors.empty();
         if (reported) {
             ++tally.reported_on_stderr;
-            EXPECT_EQ(lines[0].rfind(std::string("notebook: ") + handler_name(action) + " failed: ", 0), 0U)
-                << lines[0];
-            EXPECT_NE(lines[0].find("SQLite code"), std::string::npos) << lines[0];
+            EXPECT_TRUE(reports_failure(errors, handler_name(action)));
         }
-        int error_boxes = 0;
-        for (const ScriptedDialogs::Shown& shown : dialogs->shown) {
-            if (shown.kind == "error") {
-                ++error_boxes;
-                EXPECT_EQ(shown.title, search_error_title);
-                EXPECT_TRUE(shown.message.startsWith(search_error_prefix)) << shown.message.toStdString();
-            } else {
-                EXPECT_TRUE(shown.kind == "text" || shown.kind == "yes_no") << shown.kind.toStdString();
-            }
+        const ShownDialogs errors_shown = dialogs->shown_of({Kind::Error});
+        const int error_boxes = static_cast<int>(errors_shown.size());
+        for (const ScriptedDialogs::Shown& shown : errors_shown) {
+            EXPECT_EQ(shown.title, search_error_title);
+            EXPECT_TRUE(shown.message.startsWith(search_error_prefix)) << shown.message.toStdString();
         }
+        EXPECT_EQ(dialogs->shown_of({Kind::Warning}), ShownDialogs{});
         tally.error_box += error_boxes;
         EXPECT_TRUE(error_boxes == 0 || action == Action::SearchWords) << "an error box outside the search";
         EXPECT_FALSE(error_boxes > 0 && reported) << "a search failure both shown and written";

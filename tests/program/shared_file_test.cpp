@@ -1,9 +1,12 @@
 // Two programs on one notebook file: another process's write lock, and two copies adding at once.
 #include "failure_report.h"
 #include "notebook_database.h"
+#include "output_lines.h"
 #include "program_process.h"
+#include "stored_notes.h"
 #include "temp_home.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -42,18 +45,15 @@ Finished add_notes(const TempHome& home, int count, const QString& prefix) {
     return run_program(add_notes_driver(home, count, prefix, std::chrono::seconds(60)));
 }
 
-std::vector<std::string> stored_notes(const TempHome& home) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(home.notebook().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT note FROM notes ORDER BY id", -1, &statement, nullptr);
-    std::vector<std::string> notes;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        notes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+// The stored notes' texts in the order they were added.
+std::vector<std::string> texts_in_order_added(const TempHome& home) {
+    std::vector<NoteRow> rows = stored_notes(home.notebook());
+    std::sort(rows.begin(), rows.end(), [](const NoteRow& a, const NoteRow& b) { return a.id < b.id; });
+    std::vector<std::string> texts;
+    for (const NoteRow& row : rows) {
+        texts.push_back(row.note);
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return notes;
+    return texts;
 }
 
 class SharedFile : public testing::Test {
@@ -71,7 +71,7 @@ TEST_F(SharedFile, AnAddWaitsForAShortLockThenSucceeds) {
     EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
     EXPECT_GT(run.took.count(), 1.0) << "the add should have waited for the lock";
-    EXPECT_EQ(stored_notes(home), (std::vector<std::string>{"first 0", "after a short lock 0"}));
+    EXPECT_EQ(texts_in_order_added(home), (std::vector<std::string>{"first 0", "after a short lock 0"}));
 }
 
 TEST_F(SharedFile, AnAddGivesUpOnALongLockAndTheNextOneWorks) {
@@ -80,15 +80,15 @@ TEST_F(SharedFile, AnAddGivesUpOnALongLockAndTheNextOneWorks) {
         LockHolder lock(home, busy_timeout_ms / 1000 + 2);
         const Finished run = add_notes(home, 1, "during a long lock");
         EXPECT_EQ(run.exit_code, 1) << "the driver sees the input keep its text";
-        const QStringList lines = run.errors.trimmed().split('\n');
-        ASSERT_EQ(lines.size(), 2) << run.errors.toStdString();
-        EXPECT_TRUE(reports_failure(lines[0].toStdString(), "add_note", SQLITE_BUSY));
+        const std::vector<std::string> lines = lines_of(run.errors.toStdString());
+        ASSERT_EQ(lines.size(), 2U) << run.errors.toStdString();
+        EXPECT_TRUE(reports_failure(lines[0] + "\n", "add_note", SQLITE_BUSY));
         EXPECT_EQ(lines[1], "note 0 was not added");
         EXPECT_GT(run.took.count(), 0.9 * busy_timeout_ms / 1000.0) << "the add gave up before its busy timeout";
     }
     const Finished after = add_notes(home, 1, "after the lock");
     EXPECT_EQ(after.exit_code, 0) << after.errors.toStdString();
-    EXPECT_EQ(stored_notes(home), (std::vector<std::string>{"first 0", "after the lock 0"}));
+    EXPECT_EQ(texts_in_order_added(home), (std::vector<std::string>{"first 0", "after the lock 0"}));
 }
 
 TEST_F(SharedFile, TwoCopiesAddingAtOnceLoseNothing) {
@@ -100,7 +100,7 @@ TEST_F(SharedFile, TwoCopiesAddingAtOnceLoseNothing) {
         ASSERT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
     }
-    const std::vector<std::string> notes = stored_notes(home);
+    const std::vector<std::string> notes = texts_in_order_added(home);
     const std::set<std::string> distinct(notes.begin(), notes.end());
     EXPECT_EQ(notes.size(), 1U + 2 * per_copy);
     EXPECT_EQ(distinct.size(), notes.size());

@@ -1,5 +1,6 @@
 // The built program refuses to start on a notebook it cannot use: one line on the standard error
 // stream, a non-zero exit status, and the file's bytes unchanged.
+#include "output_lines.h"
 #include "program_process.h"
 #include "temp_home.h"
 
@@ -45,10 +46,10 @@ protected:
         const Finished outcome = run_notebook(home.path(), runtime_dir);
         EXPECT_TRUE(outcome.exited) << what << ": ended by a signal or the time limit";
         EXPECT_NE(outcome.exit_code, 0) << what;
-        const QStringList lines = outcome.error_lines();
-        ASSERT_EQ(lines.size(), 1) << what << ": " << lines.join("|").toStdString();
-        EXPECT_TRUE(lines[0].startsWith("notebook: ")) << lines[0].toStdString();
-        EXPECT_TRUE(lines[0].contains("notebook.db")) << lines[0].toStdString();
+        const std::vector<std::string> lines = lines_of(outcome.errors.toStdString());
+        ASSERT_EQ(lines.size(), 1U) << what << ": " << outcome.errors.toStdString();
+        EXPECT_TRUE(lines[0].starts_with("notebook: ")) << lines[0];
+        EXPECT_NE(lines[0].find("notebook.db"), std::string::npos) << lines[0];
     }
     TempHome home;
     fs::path runtime_dir = fs::temp_directory_path() / ("notebook-runtime-" + std::to_string(getpid()));
@@ -95,10 +96,9 @@ TEST_F(StartFailure, MissingHomeDirectory) {
     const fs::path missing = home.path() / "gone";
     const Finished outcome = run_notebook(missing, runtime_dir);
     EXPECT_NE(outcome.exit_code, 0);
-    const QStringList lines = outcome.error_lines();
-    ASSERT_EQ(lines.size(), 1) << lines.join("|").toStdString();
-    EXPECT_TRUE(lines[0].startsWith("notebook: cannot open " + QString::fromStdString(missing.string())))
-        << lines[0].toStdString();
+    const std::vector<std::string> lines = lines_of(outcome.errors.toStdString());
+    ASSERT_EQ(lines.size(), 1U) << outcome.errors.toStdString();
+    EXPECT_TRUE(lines[0].starts_with("notebook: cannot open " + missing.string())) << lines[0];
     EXPECT_FALSE(fs::exists(missing));
 }
 

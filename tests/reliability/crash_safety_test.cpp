@@ -2,11 +2,12 @@
 // After every kill the file must be sound (the engine's and the full-text index's own checks) and
 // must hold every write whose handler had returned; the one write in flight is either wholly there
 // or wholly absent.
+#include "file_integrity.h"
+#include "output_lines.h"
 #include "program_process.h"
+#include "stored_notes.h"
 #include "temp_home.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -58,8 +59,7 @@ struct Write {
 // Reads "will <kind> ..." / "<kind> ..." lines; only complete lines count.
 std::vector<std::pair<bool, Write>> parse(const std::string& output) {
     std::vector<std::pair<bool, Write>> writes;
-    std::istringstream lines(output.substr(0, output.rfind('\n') + 1));
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : lines_of(output.substr(0, output.rfind('\n') + 1))) {
         std::istringstream words(line);
         std::string first;
         words >> first;
@@ -82,11 +82,10 @@ std::vector<std::pair<bool, Write>> parse(const std::string& output) {
     return writes;
 }
 
-Notes stored_notes(SQLite::Database& db) {
+Notes notes_in(const std::filesystem::path& file) {
     Notes notes;
-    SQLite::Statement rows(db, "SELECT id, note FROM notes");
-    while (rows.executeStep()) {
-        notes[rows.getColumn(0).getInt64()] = rows.getColumn(1).getString();
+    for (const NoteRow& row : stored_notes(file)) {
+        notes[row.id] = row.note;
     }
     return notes;
 }
@@ -155,10 +154,8 @@ TEST(CrashSafety, EveryFinishedWriteSurvivesSigkill) {
             ++finished_writes;
         }
 
-        SQLite::Database db(home.notebook().string(), SQLite::OPEN_READWRITE);
-        EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
-        EXPECT_NO_THROW(db.exec("INSERT INTO notes_fts(notes_fts) VALUES('integrity-check')"));
-        const Notes stored = stored_notes(db);
+        EXPECT_EQ(integrity_of(home.notebook()), "ok");
+        const Notes stored = notes_in(home.notebook());
         if (stored == expected) {
             if (pending) {
                 ++in_flight;

@@ -1,7 +1,9 @@
 // A write that the file system refuses: a notebook the user may not write, and a disk with no room
 // left. The failed add, edit or delete leaves the file's bytes as they were, is reported in one line
 // on the standard error stream, and the program goes on: its next read of the list works.
+#include "failure_report.h"
 #include "notebook_database.h"
+#include "output_lines.h"
 #include "program_process.h"
 #include "temp_home.h"
 
@@ -185,20 +187,17 @@ TEST_P(FailedWrite, LeavesTheFileAsItWasAndTheProgramRunning) {
 
     const Finished outcome =
         run_driver(notebook_home, runtime_dir, c.action.action, c.setting.fault != Fault::DiskFull);
-    const QStringList error_lines = outcome.error_lines();
+    const std::string errors = outcome.errors.toStdString();
 
-    EXPECT_EQ(outcome.exit_code, 0) << error_lines.join("|").toStdString();
+    EXPECT_EQ(outcome.exit_code, 0) << errors;
     EXPECT_TRUE(contents(file) == before) << "the failed write changed the file";
     EXPECT_FALSE(fs::exists(notebook_home / "notebook.db-journal")) << "a journal was left behind";
-    ASSERT_EQ(error_lines.size(), 1) << error_lines.join("|").toStdString();
-    const QString& line = error_lines[0];
-    EXPECT_TRUE(line.startsWith(QStringLiteral("notebook: %1 failed: ").arg(c.action.handler))) << line.toStdString();
-    EXPECT_TRUE(line.contains(QStringLiteral("SQLite code"))) << "no engine code: " << line.toStdString();
-    const QStringList expected_output =
+    EXPECT_TRUE(reports_failure(errors, c.action.handler));
+    const std::vector<std::string> expected_output =
         std::string(c.action.action) == "add"
-            ? QStringList{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
-            : QStringList{"before 3", "after 3"};
-    EXPECT_EQ(outcome.output_lines(), expected_output) << "the program stopped or lost its input";
+            ? std::vector<std::string>{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
+            : std::vector<std::string>{"before 3", "after 3"};
+    EXPECT_EQ(lines_of(outcome.output.toStdString()), expected_output) << "the program stopped or lost its input";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedWrite, testing::ValuesIn(all_cases()), case_name);

@@ -1,6 +1,7 @@
 // Ten thousand random actions through the window's own handlers, each followed by a comparison of
 // the list with a plain in-memory model of the notebook: which notes exist, their ids, dates and
 // texts, and which of them a search shows.
+#include "file_integrity.h"
 #include "local_time.h"
 #include "notebook_fixture.h"
 
@@ -150,8 +151,8 @@ protected:
         app->add_note();
         const std::string after = current_local_timestamp();
         if (blank || too_long) {
-            expect_dialogs(
-                {{"warn", blank ? "Заметка не может быть пустой!" : "Заметка не может превышать 255 символов!"}});
+            expect_dialogs({{Kind::Warning,
+                             blank ? "Заметка не может быть пустой!" : "Заметка не может превышать 255 символов!"}});
             EXPECT_EQ(note_input()->toPlainText(), typed) << "a refused note must stay in the input";
             return;
         }
@@ -189,15 +190,16 @@ protected:
         dialogs->text_answers = {answer};
         app->edit_selected_note();
         if (!id) {
-            expect_dialogs({{"warn", "Выберите заметку для редактирования!"}});
+            expect_dialogs({{Kind::Warning, "Выберите заметку для редактирования!"}});
             dialogs->text_answers.clear();
             return;
         }
         if (kind == 2) {
-            expect_dialogs({{"text", "Введите новую заметку:"}, {"warn", "Заметка не может превышать 255 символов!"}});
+            expect_dialogs({{Kind::Prompt, "Введите новую заметку:"},
+                            {Kind::Warning, "Заметка не может превышать 255 символов!"}});
             return;
         }
-        expect_dialogs({{"text", "Введите новую заметку:"}});
+        expect_dialogs({{Kind::Prompt, "Введите новую заметку:"}});
         if (kind >= 3) {
             model[*id].text = *answer;
             filter.reset();
@@ -212,11 +214,11 @@ protected:
         dialogs->yes_no_answers = {yes};
         app->delete_selected_note();
         if (!id) {
-            expect_dialogs({{"warn", "Выберите заметку для удаления!"}});
+            expect_dialogs({{Kind::Warning, "Выберите заметку для удаления!"}});
             dialogs->yes_no_answers.clear();
             return;
         }
-        expect_dialogs({{"yes_no", "Удалить выбранную заметку?"}});
+        expect_dialogs({{Kind::Question, "Удалить выбранную заметку?"}});
         if (yes) {
             model.erase(*id);
             filter.reset();
@@ -257,8 +259,8 @@ protected:
         list_refilled();
     }
 
-    void expect_dialogs(const std::vector<std::pair<QString, QString>>& wanted) {
-        std::vector<std::pair<QString, QString>> got;
+    void expect_dialogs(const std::vector<std::pair<Kind, QString>>& wanted) {
+        std::vector<std::pair<Kind, QString>> got;
         for (const auto& shown : dialogs->shown) {
             got.emplace_back(shown.kind, shown.message);
         }
@@ -330,10 +332,8 @@ TEST_F(ModelCheck, TenThousandRandomActionsAgreeWithTheModel) {
         expect_list_matches_model();
         ASSERT_FALSE(HasFailure()) << "seed " << seed << ", operation " << op << " (" << name << ")";
     }
-    NotebookDatabase db(home.notebook().string());
-    EXPECT_NO_THROW(db.connection().exec("INSERT INTO notes_fts(notes_fts) VALUES('integrity-check')"));
-    EXPECT_EQ(db.connection().execAndGet("PRAGMA integrity_check").getString(), "ok");
-    EXPECT_EQ(db.list_all().size(), model.size());
+    EXPECT_EQ(integrity_of(home.notebook()), "ok");
+    EXPECT_EQ(stored_rows().size(), model.size());
     std::cout << operations << " operations checked:";
     for (const auto& [name, count] : counts) {
         std::cout << ' ' << name << ' ' << count;

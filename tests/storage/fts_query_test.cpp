@@ -1,7 +1,6 @@
 #include "fts_query.h"
-#include "notebook_database.h"
+#include "new_notebook.h"
 #include "storage_error.h"
-#include "temp_home.h"
 #include "time_budget.h"
 
 #include <chrono>
@@ -44,13 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Broken UTF-8 is dropped rather than passed on.
         QueryCase{"ab\xFF\xFE", R"("ab"*)"}));
 
-class SafeFtsQueryAgainstTheEngine : public testing::Test {
+class SafeFtsQueryAgainstTheEngine : public testing::Test, protected NewNotebook {
 protected:
     void SetUp() override {
-        db.create_database();
-        db.insert("2024-01-01 10:00:00", "купить молоко и хлеб");
-        db.insert("2024-01-02 10:00:00", "call mom about NEAR-term plans");
-        db.insert("2024-01-03 10:00:00", "日本語 テキスト ² Ⅻ snake_case");
+        store({{"2024-01-01 10:00:00", "купить молоко и хлеб"},
+               {"2024-01-02 10:00:00", "call mom about NEAR-term plans"},
+               {"2024-01-03 10:00:00", "日本語 テキスト ² Ⅻ snake_case"}});
     }
 
     // The builder's output is empty or an expression the engine runs without complaint.
@@ -65,9 +63,6 @@ protected:
             ADD_FAILURE() << "input " << testing::PrintToString(input) << " gave " << expression << ": " << e.what();
         }
     }
-
-    TempHome home;
-    NotebookDatabase db{home.notebook().string()};
 };
 
 TEST_F(SafeFtsQueryAgainstTheEngine, RandomHostileTextNeverReachesTheQuerySyntax) {

@@ -2,11 +2,11 @@
 // itself: FTS5's highlight() on the notebook's real table, for tricky cases and generated notes.
 #include "fts_query.h"
 #include "match_marker.h"
-#include "notebook_database.h"
+#include "new_notebook.h"
 #include "storage_error.h"
-#include "temp_home.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -61,9 +61,8 @@ class MarkedLikeTheEngine : public testing::TestWithParam<TrickyCase> {};
 
 TEST_P(MarkedLikeTheEngine, TrickyCase) {
     const TrickyCase& c = GetParam();
-    TempHome home;
-    NotebookDatabase db(home.notebook().string());
-    db.create_database();
+    NewNotebook notebook;
+    NotebookDatabase& db = notebook.db;
     db.insert("2024-01-01 10:00:00", c.note);
     const std::vector<std::string> words = search_words(c.search);
     const std::string expression = safe_fts_query(words);
@@ -123,19 +122,19 @@ TEST(MatchMarker, AgreesWithTheEngineOnGeneratedNotes) {
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
     };
 
-    TempHome home;
-    NotebookDatabase db(home.notebook().string());
-    db.create_database();
+    NewNotebook notebook;
+    NotebookDatabase& db = notebook.db;
     std::map<std::int64_t, std::string> notes;
+    SQLite::Transaction storing(db.connection());
     for (int n = 0; n < 400; ++n) {
         std::string note;
         const std::size_t length = 1 + pick(12);
         for (std::size_t i = 0; i < length; ++i) {
             note += pieces[pick(pieces.size())];
         }
-        db.insert("2024-01-01 10:00:00", note);
-        notes[db.connection().getLastInsertRowid()] = note;
+        notes[db.insert("2024-01-01 10:00:00", note)] = note;
     }
+    storing.commit();
 
     MatchMarker marker;
     int compared = 0;

@@ -1,11 +1,11 @@
 // The ways the notebook reads less than the statements' literal text: sharing texts already in
 // memory, reusing the known full list, applying its own writes to it. Each answer must be what the
 // plain statement returns; these tests also check that the shortcut is really taken.
+#include "new_notebook.h"
 #include "note_source.h"
-#include "notebook_database.h"
 #include "packed_rows.h"
 #include "statement_order.h"
-#include "temp_home.h"
+#include "stored_notes.h"
 
 #include <SQLiteCpp/Database.h>
 #include <functional>
@@ -47,27 +47,22 @@ TEST(SharedTexts, RowsPointAtTheSourcesTextsAndOutliveIt) {
     EXPECT_EQ(shared.note(0).data(), kept_note.data());
 }
 
-class WithNotebook : public testing::Test {
+class WithNotebook : public testing::Test, protected NewNotebook {
 protected:
     void SetUp() override {
-        db.create_database();
         // Several notes share a date, so their order is the engine's to choose.
+        std::vector<std::pair<std::string, std::string>> notes;
         for (int i = 0; i < 300; ++i) {
-            db.insert("2024-01-" + std::to_string(10 + i % 7) + " 10:00:00", "молоко " + std::to_string(i));
+            notes.emplace_back("2024-01-" + std::to_string(10 + i % 7) + " 10:00:00", "молоко " + std::to_string(i));
         }
+        store(notes);
     }
     // Another program's connection to the same file.
     void other_writes(const char* sql) {
         SQLite::Database other(home.notebook().string(), SQLite::OPEN_READWRITE);
         other.exec(sql);
     }
-    std::vector<NoteRow> returned_by_list_all() const {
-        NotebookDatabase fresh(home.notebook().string());
-        return fresh.list_all().copy();
-    }
-
-    TempHome home;
-    NotebookDatabase db{home.notebook().string()};
+    std::vector<NoteRow> returned_by_list_all() const { return stored_notes(home.notebook()); }
 };
 
 TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {

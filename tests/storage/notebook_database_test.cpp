@@ -1,3 +1,4 @@
+#include "file_integrity.h"
 #include "notebook_database.h"
 #include "notebook_statements.h"
 #include "storage_error.h"
@@ -55,10 +56,6 @@ protected:
             out.push_back(row.id);
         }
         return out;
-    }
-
-    static void expect_index_intact(NotebookDatabase& db) {
-        EXPECT_NO_THROW(db.connection().exec("INSERT INTO notes_fts(notes_fts) VALUES('integrity-check')"));
     }
 
     TempHome home;
@@ -163,7 +160,7 @@ TEST_F(NotebookDatabaseTest, TriggersKeepTheIndexInStep) {
     db.remove(1);
     EXPECT_TRUE(db.search("\"хлеб\"*").empty());
     EXPECT_EQ(ids(db.list_all()), (std::vector<std::int64_t>{2}));
-    expect_index_intact(db);
+    EXPECT_EQ(integrity_of(home.notebook()), "ok");
 }
 
 TEST_F(NotebookDatabaseTest, SearchMatchesCapitalsAndKeepsDateOrder) {

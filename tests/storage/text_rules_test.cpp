@@ -48,21 +48,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Trim,
                                          TrimCase{"  купить\n\nмолоко \n", "купить\n\nмолоко"},
                                          TrimCase{"a  b", "a  b"}, TrimCase{"\u200Bx\u200B", "\u200Bx\u200B"}));
 
-TEST(TextRules, LengthCountsCodePointsNotBytes) {
-    std::string cyrillic;
-    std::string emoji;
-    for (int i = 0; i < 255; ++i) {
-        cyrillic += "ж";
-        emoji += "😀";
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += piece;
     }
-    EXPECT_EQ(cyrillic.size(), 510U);
-    EXPECT_EQ(text_rules::length(cyrillic), 255U);
-    EXPECT_EQ(text_rules::length(emoji), 255U);
-    EXPECT_EQ(text_rules::length("abc"), 3U);
-    EXPECT_EQ(text_rules::length(""), 0U);
-    // A broken sequence is still counted, never skipped or read past the end.
-    EXPECT_EQ(text_rules::length("a\xD0"), 2U);
-    EXPECT_EQ(text_rules::length("\xFF\xFE"), 2U);
+    return out;
+}
+
+struct LengthCase {
+    const char* what;
+    std::string text;
+    std::size_t code_points;
+};
+
+TEST(TextRules, LengthCountsCodePointsNotBytes) {
+    const LengthCase cases[] = {
+        {"two-byte letters", repeated("ж", 255), 255},
+        {"four-byte emoji", repeated("😀", 255), 255},
+        {"three-byte ideographs", "日本語", 3},
+        {"a letter and its combining accent", "e\u0301", 2},
+        {"ASCII", "abc", 3},
+        {"nothing", "", 0},
+        // A broken sequence is still counted, never skipped or read past the end.
+        {"a sequence cut short at the end", "a\xD0", 2},
+        {"bytes that start no sequence", "\xFF\xFE", 2},
+    };
+    for (const LengthCase& c : cases) {
+        EXPECT_EQ(text_rules::length(c.text), c.code_points) << c.what;
+    }
 }
 
 } // namespace

@@ -1,21 +1,61 @@
 #pragma once
 
+#include <charconv>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
 
-// Whether `line` is the one line the program writes on the standard error stream when the handler
-// `action` fails with the engine's primary result code `code`: the code, and the engine's own
-// message for it, taken from the engine rather than written here.
-inline testing::AssertionResult reports_failure(std::string_view line, std::string_view action, int code) {
+// Whether `errors`, what the program wrote on its standard error stream, is exactly the one line the
+// program writes when the handler `action` fails:
+//
+//   notebook: <action> failed: <the engine's message> (SQLite code <primary>, extended <extended>)
+//
+// With `code`, the primary result code must be that one and the message the engine's own for it,
+// taken from the engine rather than written here; with `extended`, the extended code too. Without
+// them any engine code will do, as long as the extended code belongs to the primary one.
+inline testing::AssertionResult reports_failure(std::string_view errors, std::string_view action,
+                                                std::optional<int> code = std::nullopt,
+                                                std::optional<int> extended = std::nullopt) {
+    if (!errors.ends_with('\n') || errors.find('\n') != errors.size() - 1) {
+        return testing::AssertionFailure() << "not one whole line: \"" << errors << '"';
+    }
+    const std::string_view line = errors.substr(0, errors.size() - 1);
     const std::string start = "notebook: " + std::string(action) + " failed: ";
-    const std::string carried = std::string(sqlite3_errstr(code)) + " (SQLite code " + std::to_string(code) + ",";
-    if (line.substr(0, start.size()) != start) {
+    if (!line.starts_with(start)) {
         return testing::AssertionFailure() << "does not start with \"" << start << "\": " << line;
     }
-    if (line.find(carried) == std::string_view::npos) {
-        return testing::AssertionFailure() << "does not carry \"" << carried << "\": " << line;
+    const std::size_t codes_at = line.rfind(" (SQLite code ");
+    int primary = -1;
+    int extended_seen = -1;
+    if (codes_at != std::string_view::npos) {
+        std::string_view codes = line.substr(codes_at + 14);
+        const auto [after_primary, primary_error] = std::from_chars(codes.data(), codes.data() + codes.size(), primary);
+        codes.remove_prefix(static_cast<std::size_t>(after_primary - codes.data()));
+        if (primary_error == std::errc() && codes.starts_with(", extended ")) {
+            codes.remove_prefix(11);
+            const auto [after_extended, extended_error] =
+                std::from_chars(codes.data(), codes.data() + codes.size(), extended_seen);
+            codes.remove_prefix(static_cast<std::size_t>(after_extended - codes.data()));
+            if (extended_error != std::errc() || codes != ")") {
+                extended_seen = -1;
+            }
+        }
+    }
+    if (codes_at == std::string_view::npos || codes_at <= start.size() || extended_seen < 0 ||
+        (extended_seen & 0xFF) != primary) {
+        return testing::AssertionFailure() << "does not end with the engine's message and \"(SQLite code N, "
+                                              "extended M)\" for a code M of N: "
+                                           << line;
+    }
+    const std::string_view message = line.substr(start.size(), codes_at - start.size());
+    if (code && (primary != *code || message != sqlite3_errstr(*code))) {
+        return testing::AssertionFailure()
+               << "does not carry \"" << sqlite3_errstr(*code) << " (SQLite code " << *code << "\": " << line;
+    }
+    if (extended && extended_seen != *extended) {
+        return testing::AssertionFailure() << "does not carry the extended code " << *extended << ": " << line;
     }
     return testing::AssertionSuccess();
 }

@@ -5,6 +5,7 @@
 #include "notebook_app.h"
 #include "notebook_database.h"
 #include "scripted_dialogs.h"
+#include "stored_notes.h"
 #include "temp_home.h"
 
 #include <QAbstractItemModel>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QWidget>
+#include <SQLiteCpp/Transaction.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -23,6 +25,9 @@
 // the model (a wrong row count after a reset, an index out of range, a bad header).
 class NotebookFixture : public testing::Test {
 protected:
+    using Kind = ScriptedDialogs::Kind;
+    using ShownDialogs = ScriptedDialogs::ShownDialogs;
+
     // An answer queued but never asked for means a dialog the test expected did not come.
     void TearDown() override {
         if (dialogs != nullptr) {
@@ -31,13 +36,15 @@ protected:
         }
     }
 
-    // Writes notes straight into the file before the window opens: {date, text} pairs.
+    // Writes notes straight into the file before the window opens, in one transaction: {date, text} pairs.
     void store(const std::vector<std::pair<std::string, std::string>>& notes) {
         NotebookDatabase db(home.notebook().string());
         db.create_database();
+        SQLite::Transaction transaction(db.connection());
         for (const auto& [date, text] : notes) {
             db.insert(date, text);
         }
+        transaction.commit();
     }
 
     void start(bool real_dialogs = false) {
@@ -50,7 +57,7 @@ protected:
             scripted = std::make_unique<ScriptedDialogs>();
             dialogs = scripted.get();
         }
-        app = std::make_unique<NotebookApp>(*window, std::move(scripted));
+        app = std::make_unique<NotebookApp>(*window, std::move(scripted), busy_wait_ms);
         model_tester = std::make_unique<QAbstractItemModelTester>(
             tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
@@ -90,10 +97,7 @@ protected:
     }
 
     // Everything in the file, newest first, read through a connection of its own.
-    std::vector<NoteRow> stored_rows() const {
-        NotebookDatabase db(home.notebook().string());
-        return db.list_all().copy();
-    }
+    std::vector<NoteRow> stored_rows() const { return stored_notes(home.notebook()); }
 
     void select_rows(std::initializer_list<int> rows) const {
         for (int r : rows) {
@@ -103,6 +107,9 @@ protected:
     }
 
     TempHome home;
+    // How long the window's actions wait for another program's lock: the program's own wait, unless a
+    // test that waits out a lock on purpose sets a shorter one before start().
+    int busy_wait_ms = busy_timeout_ms;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<NotebookApp> app;
     std::unique_ptr<QAbstractItemModelTester> model_tester;

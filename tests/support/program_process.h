@@ -87,16 +87,6 @@ struct Finished {
     QString output;
     QString errors;
     std::chrono::duration<double> took{};
-
-    // The standard error stream's lines, without the last line break; empty when nothing was written.
-    QStringList error_lines() const { return lines(errors); }
-    QStringList output_lines() const { return lines(output); }
-
-private:
-    static QStringList lines(const QString& text) {
-        const QString trimmed = text.trimmed();
-        return trimmed.isEmpty() ? QStringList{} : trimmed.split('\n');
-    }
 };
 
 // One started program. The destructor kills it if it still runs.

@@ -3,8 +3,11 @@
 #include "dialogs.h"
 
 #include <QString>
+#include <algorithm>
 #include <deque>
+#include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,24 +25,31 @@ public:
     // drivers that must only ever do their action treat them as failures.
     enum class Notices { Expected, Unexpected };
 
+    // Which of the four dialogs was shown: a kind spelt wrong in a test does not compile, so a check
+    // that a kind was not shown cannot pass by comparing with a kind that does not exist.
+    enum class Kind { Warning, Error, Question, Prompt };
+
     struct Shown {
-        QString kind; // "warn", "error", "yes_no" or "text"
+        Kind kind;
         QString title;
         QString message;
         QString initial; // the prompt's initial text
+
+        friend bool operator==(const Shown&, const Shown&) = default;
     };
+    using ShownDialogs = std::vector<Shown>;
 
     explicit ScriptedDialogs(Notices notices = Notices::Expected) : notices_(notices) {}
 
-    std::vector<Shown> shown;
+    ShownDialogs shown;
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<QString>> text_answers;
 
-    void warn(const QString& title, const QString& message) override { notice("warn", title, message); }
-    void show_error(const QString& title, const QString& message) override { notice("error", title, message); }
+    void warn(const QString& title, const QString& message) override { notice(Kind::Warning, title, message); }
+    void show_error(const QString& title, const QString& message) override { notice(Kind::Error, title, message); }
 
     bool ask_yes_no(const QString& title, const QString& question) override {
-        shown.push_back({"yes_no", title, question, {}});
+        shown.push_back({Kind::Question, title, question, {}});
         if (yes_no_answers.empty()) {
             report_unexpected_dialog("unexpected question: " + describe(title, question));
             return false;
@@ -50,7 +60,7 @@ public:
     }
 
     std::optional<QString> ask_text(const QString& title, const QString& prompt, const QString& initial) override {
-        shown.push_back({"text", title, prompt, initial});
+        shown.push_back({Kind::Prompt, title, prompt, initial});
         if (text_answers.empty()) {
             report_unexpected_dialog("unexpected prompt: " + describe(title, prompt));
             return std::nullopt;
@@ -63,22 +73,23 @@ public:
         return answered ? std::optional<QString>(text) : std::nullopt;
     }
 
-    // The messages of the dialogs of one kind, in the order shown.
-    std::vector<QString> messages(const QString& kind) const {
-        std::vector<QString> found;
+    // The dialogs of the given kinds, in the order shown: the one way tests read what was shown.
+    ShownDialogs shown_of(std::initializer_list<Kind> kinds) const {
+        ShownDialogs found;
         for (const Shown& s : shown) {
-            if (s.kind == kind) {
-                found.push_back(s.message);
+            if (std::find(kinds.begin(), kinds.end(), s.kind) != kinds.end()) {
+                found.push_back(s);
             }
         }
         return found;
     }
 
 private:
-    void notice(const char* kind, const QString& title, const QString& message) {
+    void notice(Kind kind, const QString& title, const QString& message) {
         shown.push_back({kind, title, message, {}});
         if (notices_ == Notices::Unexpected) {
-            report_unexpected_dialog(std::string("unexpected ") + kind + ": " + describe(title, message));
+            report_unexpected_dialog(std::string("unexpected ") + (kind == Kind::Warning ? "warning" : "error") + ": " +
+                                     describe(title, message));
         }
     }
     static std::string describe(const QString& title, const QString& text) {
@@ -87,3 +98,22 @@ private:
 
     Notices notices_;
 };
+
+// How a failed check prints a kind and a shown dialog.
+inline std::ostream& operator<<(std::ostream& out, ScriptedDialogs::Kind kind) {
+    switch (kind) {
+    case ScriptedDialogs::Kind::Warning:
+        return out << "warning";
+    case ScriptedDialogs::Kind::Error:
+        return out << "error";
+    case ScriptedDialogs::Kind::Question:
+        return out << "question";
+    case ScriptedDialogs::Kind::Prompt:
+        return out << "prompt";
+    }
+    return out << "?";
+}
+
+inline std::ostream& operator<<(std::ostream& out, const ScriptedDialogs::Shown& shown) {
+    return out << shown.kind << " \"" << shown.title.toStdString() << ": " << shown.message.toStdString() << '"';
+}

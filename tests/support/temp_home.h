@@ -1,32 +1,17 @@
 #pragma once
 
+#include "home_variable.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 // A fresh home directory for one test: HOME points at it while the object lives.
 class TempHome {
 public:
-    TempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "notebook-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-        if (const char* old = std::getenv("HOME")) {
-            old_home_ = old;
-        }
-        setenv("HOME", path_.c_str(), 1);
-    }
+    TempHome() : path_(make_directory()), home_(path_.c_str()) {}
     ~TempHome() {
-        if (old_home_) {
-            setenv("HOME", old_home_->c_str(), 1);
-        } else {
-            unsetenv("HOME");
-        }
         std::error_code ignored;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(path_, ignored);
@@ -38,6 +23,14 @@ public:
     std::filesystem::path notebook() const { return path_ / "notebook.db"; }
 
 private:
+    static std::filesystem::path make_directory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "notebook-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        return pattern;
+    }
+
     std::filesystem::path path_;
-    std::optional<std::string> old_home_;
+    HomeVariable home_;
 };

@@ -41,9 +41,7 @@ protected:
         ASSERT_EQ(stored.size(), 1U);
         EXPECT_EQ(stored[0].note, expected);
         EXPECT_EQ(shown_rows(), stored);
-        for (const auto& shown : dialogs->shown) {
-            EXPECT_NE(shown.kind, "warn") << shown.message.toStdString();
-        }
+        EXPECT_EQ(dialogs->shown_of({Kind::Warning}), ShownDialogs{});
     }
 };
 

@@ -129,7 +129,6 @@ TEST_F(LiveSearch, AFailureOtherThanARejectedQueryGoesToTheErrorStream) {
     const std::string errors = capture.text();
 
     EXPECT_TRUE(dialogs->shown.empty());
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_TRUE(reports_failure(errors, "search_notes", SQLITE_CORRUPT));
     EXPECT_EQ(shown_texts(), before);
 }

@@ -1,7 +1,9 @@
 #include "notebook_fixture.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -21,14 +23,78 @@ TEST_F(MainWindow, FirstStartShowsTheEmptyListAndCreatesTheFile) {
     EXPECT_EQ(model->headerData(NoteListModel::IdColumn, Qt::Horizontal).toString(), "ID");
     EXPECT_EQ(model->headerData(NoteListModel::DateColumn, Qt::Horizontal).toString(), "Дата");
     EXPECT_EQ(model->headerData(NoteListModel::NoteColumn, Qt::Horizontal).toString(), "Заметка");
-    EXPECT_EQ(tree()->columnWidth(NoteListModel::IdColumn), 50);
-    EXPECT_EQ(tree()->columnWidth(NoteListModel::DateColumn), 150);
-    EXPECT_FALSE(tree()->header()->sectionsClickable());
-    EXPECT_FALSE(tree()->isSortingEnabled());
-    EXPECT_FALSE(tree()->rootIsDecorated());
-    EXPECT_EQ(tree()->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_TRUE(search_field()->text().isEmpty());
     EXPECT_TRUE(search_field()->placeholderText().isEmpty());
+}
+
+// The list as the user meets it: an ID column 50 pixels wide and a date column 150 wide, drawn from
+// the left edge with no room for tree branches, under headings a click does nothing to.
+TEST_F(MainWindow, TheColumnsAreDrawnAtTheirWidthsAndAClickOnAHeadingChangesNothing) {
+    store({{"2024-01-01 10:00:00", "в"}, {"2025-01-01 10:00:00", "а"}, {"2024-06-01 10:00:00", "б"}});
+    start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    const QAbstractItemModel* model = tree()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QRect id = tree()->visualRect(model->index(row, NoteListModel::IdColumn));
+        const QRect date = tree()->visualRect(model->index(row, NoteListModel::DateColumn));
+        const QRect note = tree()->visualRect(model->index(row, NoteListModel::NoteColumn));
+        EXPECT_EQ(id.left(), 0) << "row " << row;
+        EXPECT_EQ(id.width(), 50) << "row " << row;
+        EXPECT_EQ(date.left(), id.right() + 1) << "row " << row;
+        EXPECT_EQ(date.width(), 150) << "row " << row;
+        EXPECT_EQ(note.left(), date.right() + 1) << "row " << row;
+    }
+
+    select_rows({1});
+    const std::vector<NoteRow> rows = shown_rows();
+    QHeaderView* header = tree()->header();
+    const QImage headings = header->grab().toImage();
+    for (const int column : {NoteListModel::IdColumn, NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
+        SCOPED_TRACE(column);
+        const QPoint on_heading(header->sectionViewportPosition(column) + 10, header->height() / 2);
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, on_heading);
+            EXPECT_EQ(shown_rows(), rows);
+            EXPECT_EQ(tree()->selectionModel()->selectedRows(), QModelIndexList{model->index(1, 0)});
+        }
+        QTest::mouseMove(window.get(), QPoint(1, 1));
+        EXPECT_TRUE(header->grab().toImage() == headings) << "the headings look different after a click";
+    }
+}
+
+// Rows are chosen as in any list of the toolkit: a click chooses one, Ctrl+click adds one,
+// Shift+click a run of them.
+TEST_F(MainWindow, ClicksWithCtrlAndShiftChooseSeveralRows) {
+    store({{"2024-01-01 10:00:00", "г"},
+           {"2024-01-02 10:00:00", "в"},
+           {"2024-01-03 10:00:00", "б"},
+           {"2024-01-04 10:00:00", "а"}});
+    start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto click = [this](int row, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect cell = tree()->visualRect(tree()->model()->index(row, NoteListModel::NoteColumn));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    const auto chosen = [this] {
+        std::vector<int> rows;
+        for (const QModelIndex& index : tree()->selectionModel()->selectedRows()) {
+            rows.push_back(index.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+
+    click(0);
+    EXPECT_EQ(chosen(), std::vector<int>{0});
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(chosen(), (std::vector<int>{0, 2}));
+    click(1);
+    EXPECT_EQ(chosen(), std::vector<int>{1});
+    click(3, Qt::ShiftModifier);
+    EXPECT_EQ(chosen(), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(MainWindow, StoredNotesAppearNewestFirstExactlyAsStored) {

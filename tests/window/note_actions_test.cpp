@@ -33,7 +33,7 @@ QString repeated(const QString& piece, int times) {
 // Adding and editing share the length limit but differ in what they store, what they measure,
 // and how they treat blank text.
 struct RuleCase {
-    const char* name;
+    std::string name;
     NoteTextRule rule; // add: typed into the input and added; edit: confirmed in the edit prompt
     QString entered;
     std::optional<QString> stored; // what the file holds afterwards; nothing: unchanged
@@ -65,6 +65,17 @@ TEST_P(AddEditRules, StoreMeasureAndWarnAsTheActionRequires) {
         app->add_note();
     }
 
+    // The edit's prompt, then the rule's warning, if any: nothing else.
+    ShownDialogs expected_dialogs;
+    if (edit) {
+        expected_dialogs.push_back(
+            {Kind::Prompt, "Редактировать заметку", "Введите новую заметку:", QString::fromStdString(original)});
+    }
+    if (!c.warning.isEmpty()) {
+        expected_dialogs.push_back({Kind::Warning, error_title, c.warning, {}});
+    }
+    EXPECT_EQ(dialogs->shown, expected_dialogs);
+
     const std::vector<NoteRow> rows = stored_rows();
     if (edit) {
         ASSERT_EQ(rows.size(), 1U);
@@ -80,67 +91,44 @@ TEST_P(AddEditRules, StoreMeasureAndWarnAsTheActionRequires) {
             << "the input keeps its text";
     }
     EXPECT_EQ(shown_rows(), rows);
-
-    const auto warnings = std::count_if(dialogs->shown.begin(), dialogs->shown.end(),
-                                        [](const ScriptedDialogs::Shown& s) { return s.kind == "warn"; });
-    if (c.warning.isEmpty()) {
-        EXPECT_EQ(warnings, 0);
-    } else {
-        ASSERT_EQ(warnings, 1);
-        EXPECT_EQ(dialogs->shown.back().title, error_title);
-        EXPECT_EQ(dialogs->shown.back().message, c.warning);
-    }
 }
 
 const int limit = static_cast<int>(text_rules::max_note_length);
 const QString letters255 = repeated("ж", limit);
 const QString emoji255 = repeated("😀", limit);
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AddEditRules,
-    testing::Values(
-        RuleCase{"add_empty", add_note_rule, "", std::nullopt, empty_warning},
-        RuleCase{"add_blank", add_note_rule, " \n\t\u3000\u00A0 \n", std::nullopt, empty_warning},
-        RuleCase{"add_trims_and_measures_trimmed", add_note_rule, "  \n" + letters255 + " \n\n", letters255, ""},
-        RuleCase{"add_256_after_trimming", add_note_rule, " " + repeated("a", 256) + " ", std::nullopt,
-                 too_long_warning},
-        RuleCase{"add_255_emoji", add_note_rule, emoji255, emoji255, ""},
-        RuleCase{"add_keeps_no_break_spaces", add_note_rule, "10\u00A0000 рублей", "10\u00A0000 рублей", ""},
-        RuleCase{"add_keeps_inner_line_breaks", add_note_rule, "\nстрока 1\n\nстрока 2\n", "строка 1\n\nстрока 2", ""},
-        RuleCase{"edit_empty_is_silent", edit_note_rule, "", std::nullopt, ""},
-        RuleCase{"edit_blank_is_silent", edit_note_rule, "  \t\u2003 ", std::nullopt, ""},
-        RuleCase{"edit_keeps_surrounding_spaces", edit_note_rule, "  с пробелами  ", "  с пробелами  ", ""},
-        RuleCase{"edit_measures_as_entered", edit_note_rule, repeated("a", 250) + repeated(" ", 10), std::nullopt,
-                 too_long_warning},
-        RuleCase{"edit_255_cyrillic", edit_note_rule, letters255, letters255, ""},
-        RuleCase{"edit_256_emoji", edit_note_rule, emoji255 + "😀", std::nullopt, too_long_warning}),
-    [](const testing::TestParamInfo<RuleCase>& case_info) { return std::string(case_info.param.name); });
+const std::vector<RuleCase> rule_cases = {
+    RuleCase{"add_empty", add_note_rule, "", std::nullopt, empty_warning},
+    RuleCase{"add_blank", add_note_rule, " \n\t\u3000\u00A0 \n", std::nullopt, empty_warning},
+    RuleCase{"add_trims_and_measures_trimmed", add_note_rule, "  \n" + letters255 + " \n\n", letters255, ""},
+    RuleCase{"add_256_after_trimming", add_note_rule, " " + repeated("a", 256) + " ", std::nullopt, too_long_warning},
+    RuleCase{"add_255_emoji", add_note_rule, emoji255, emoji255, ""},
+    RuleCase{"add_keeps_no_break_spaces", add_note_rule, "10\u00A0000 рублей", "10\u00A0000 рублей", ""},
+    RuleCase{"add_keeps_inner_line_breaks", add_note_rule, "\nстрока 1\n\nстрока 2\n", "строка 1\n\nстрока 2", ""},
+    RuleCase{"edit_empty_is_silent", edit_note_rule, "", std::nullopt, ""},
+    RuleCase{"edit_blank_is_silent", edit_note_rule, "  \t\u2003 ", std::nullopt, ""},
+    RuleCase{"edit_keeps_surrounding_spaces", edit_note_rule, "  с пробелами  ", "  с пробелами  ", ""},
+    RuleCase{"edit_measures_as_entered", edit_note_rule, repeated("a", 250) + repeated(" ", 10), std::nullopt,
+             too_long_warning},
+    RuleCase{"edit_255_cyrillic", edit_note_rule, letters255, letters255, ""},
+    RuleCase{"edit_256_emoji", edit_note_rule, emoji255 + "😀", std::nullopt, too_long_warning},
+};
 
-// Every action in the rule table takes a note of exactly the limit and refuses one code point more.
-TEST_F(NoteActions, EveryActionSharesTheLengthLimit) {
-    ASSERT_EQ(too_long_warning, too_long_note_message());
+// The table, and for every action in the program's rule table a note of exactly the limit, which it
+// takes, and one of a code point more, which it refuses.
+std::vector<RuleCase> rule_cases_and_every_actions_limit() {
+    std::vector<RuleCase> cases = rule_cases;
     for (const NoteTextRule& rule : note_text_rules) {
-        SCOPED_TRACE(rule.action);
-        for (const int length : {limit, limit + 1}) {
-            const QString text = repeated("ю", length);
-            store({{"2024-01-01 10:00:00", "исходная"}});
-            start();
-            if (rule.action == edit_note_rule.action) {
-                select_rows({0});
-                dialogs->text_answers.emplace_back(text);
-                app->edit_selected_note();
-            } else {
-                note_input()->setPlainText(text);
-                app->add_note();
-            }
-            const bool taken = length <= limit;
-            EXPECT_EQ(shown_texts().front(), taken ? text.toStdString() : "исходная") << length;
-            EXPECT_EQ(dialogs->messages("warn"),
-                      taken ? std::vector<QString>{} : std::vector<QString>{too_long_warning});
-            std::filesystem::remove(home.notebook());
-        }
+        cases.push_back(
+            {std::string(rule.action) + "_exactly_the_limit", rule, repeated("ю", limit), repeated("ю", limit), ""});
+        cases.push_back({std::string(rule.action) + "_one_over_the_limit", rule, repeated("ю", limit + 1), std::nullopt,
+                         too_long_warning});
     }
+    return cases;
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, AddEditRules, testing::ValuesIn(rule_cases_and_every_actions_limit()),
+                         [](const testing::TestParamInfo<RuleCase>& case_info) { return case_info.param.name; });
 
 TEST_F(NoteActions, EditCancelledChangesNothingAndShowsNothing) {
     store({{"2024-01-01 10:00:00", "как было"}});
@@ -165,15 +153,10 @@ TEST_F(NoteActions, NothingSelectedWarnsForEditAndDeleteAlsoRightAfterARefill) {
     app->edit_selected_note(); // refills the list, which clears the selection
     app->edit_selected_note();
 
-    std::vector<QString> warnings;
-    for (const auto& shown : dialogs->shown) {
-        if (shown.kind == "warn") {
-            EXPECT_EQ(shown.title, error_title);
-            warnings.push_back(shown.message);
-        }
-    }
-    EXPECT_EQ(warnings, (std::vector<QString>{"Выберите заметку для редактирования!", "Выберите заметку для удаления!",
-                                              "Выберите заметку для редактирования!"}));
+    EXPECT_EQ(dialogs->shown_of({Kind::Warning}),
+              (ShownDialogs{{Kind::Warning, error_title, "Выберите заметку для редактирования!", {}},
+                            {Kind::Warning, error_title, "Выберите заметку для удаления!", {}},
+                            {Kind::Warning, error_title, "Выберите заметку для редактирования!", {}}}));
 }
 
 TEST_F(NoteActions, SeveralSelectedRowsActOnTheTopmostOnly) {
@@ -268,14 +251,14 @@ TEST_F(NoteActions, DoubleClickEditsTheRowUnderThePointerOrTheStandingSelection)
     dialogs->text_answers.emplace_back(std::nullopt);
     double_click(tree()->viewport(), on_second_row);
     ASSERT_EQ(dialogs->shown.size(), 1U);
-    EXPECT_EQ(dialogs->shown[0].kind, "text");
+    EXPECT_EQ(dialogs->shown[0].kind, Kind::Prompt);
     EXPECT_EQ(dialogs->shown[0].initial, "нижняя");
 
     // On the headings it acts on the selection that stands.
     dialogs->text_answers.emplace_back(std::nullopt);
     double_click(tree()->header()->viewport(), QPoint(20, 5));
     ASSERT_EQ(dialogs->shown.size(), 2U);
-    EXPECT_EQ(dialogs->shown[1].kind, "text");
+    EXPECT_EQ(dialogs->shown[1].kind, Kind::Prompt);
     EXPECT_EQ(dialogs->shown[1].initial, "нижняя");
 
     // The right button does nothing.
@@ -291,6 +274,7 @@ TEST_F(NoteActions, DoubleClickEditsTheRowUnderThePointerOrTheStandingSelection)
 
 TEST_F(NoteActions, ADatabaseFailureAbandonsTheActionAndTheNextOneWorks) {
     store({{"2024-01-01 10:00:00", "уже есть"}});
+    busy_wait_ms = 200; // the lock below outlasts any wait
     start();
     note_input()->setPlainText("не сохранится сразу");
     QSignalSpy refills(tree()->model(), &QAbstractItemModel::modelReset);
@@ -298,13 +282,12 @@ TEST_F(NoteActions, ADatabaseFailureAbandonsTheActionAndTheNextOneWorks) {
     std::string errors;
     {
         SQLite::Database other(home.notebook().string(), SQLite::OPEN_READWRITE);
-        other.exec("BEGIN IMMEDIATE"); // another program holds the write lock past the 5 s wait
+        other.exec("BEGIN IMMEDIATE"); // another program holds the write lock past the wait
         StderrCapture capture;
         QTest::mouseClick(button("add_button"), Qt::LeftButton);
         errors = capture.text();
         other.exec("ROLLBACK");
     }
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_TRUE(reports_failure(errors, "add_note", SQLITE_BUSY));
     EXPECT_EQ(note_input()->toPlainText(), "не сохранится сразу");
     EXPECT_EQ(refills.count(), 0);

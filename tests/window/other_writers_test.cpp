@@ -1,6 +1,7 @@
 // The list after writes by another program on the same file, and after this program's own writes:
 // every refill shows what the reading statement returns at that moment, whatever the window keeps
 // from earlier refills.
+#include "failure_report.h"
 #include "notebook_fixture.h"
 #include "statement_order.h"
 #include "stderr_capture.h"
@@ -44,11 +45,11 @@ protected:
     // What the statement for the search field's text returns now, through a connection of its own;
     // after an add, edit or delete the list shows all notes whatever the field holds.
     std::vector<NoteRow> returned_now(bool after_a_write) const {
-        NotebookDatabase plain(home.notebook().string());
         const std::string text = text_rules::trim(search_field()->text().toStdString());
         if (after_a_write || text.empty()) {
-            return plain.list_all().copy();
+            return stored_rows();
         }
+        NotebookDatabase plain(home.notebook().string());
         return plain.search(NotebookApp::safe_fts_query(text)).copy();
     }
 
@@ -103,9 +104,7 @@ TEST_P(AnotherProgramsWrite, ShowsInTheNextRefill) {
     next.refill(*this);
     EXPECT_EQ(refills->count(), refills_before + 1);
     EXPECT_TRUE(shows_what_the_statement_returns(next.own_write));
-    for (const ScriptedDialogs::Shown& shown : dialogs->shown) {
-        EXPECT_TRUE(shown.kind == "text" || shown.kind == "yes_no") << shown.message.toStdString();
-    }
+    EXPECT_EQ(dialogs->shown_of({Kind::Warning, Kind::Error}), ShownDialogs{});
     EXPECT_NE(shown_rows(), before);
 }
 
@@ -147,8 +146,13 @@ INSTANTIATE_TEST_SUITE_P(EachWriteEachState, AnotherProgramsWrite,
 
 // Another program holds the exclusive lock (it is committing) while the window returns to all
 // notes: the read waits for it as any read does, then either shows the committed notes or, after
-// five seconds, reports the lock and keeps the list, whether or not nothing had changed before.
-class LockedFile : public OtherWriters, public testing::WithParamInterface<bool> {};
+// the busy wait, reports the lock and keeps the list, whether or not nothing had changed before.
+// The wait is shortened here (the program's own five seconds are waited out by the program tests).
+class LockedFile : public OtherWriters, public testing::WithParamInterface<bool> {
+protected:
+    static constexpr int wait_ms = 1500;
+    LockedFile() { busy_wait_ms = wait_ms; }
+};
 
 TEST_P(LockedFile, ReturningToAllNotesWaitsThenReportsTheLockAndKeepsTheList) {
     const bool changed_before = GetParam();
@@ -166,8 +170,8 @@ TEST_P(LockedFile, ReturningToAllNotesWaitsThenReportsTheLockAndKeepsTheList) {
     const std::string text = errors.text();
     other.exec("COMMIT");
 
-    EXPECT_GT(waited.count(), 4.5) << "the Backspace should wait for the lock";
-    EXPECT_EQ(text, "notebook: search_notes failed: database is locked (SQLite code 5, extended 5)\n");
+    EXPECT_GT(waited.count(), 0.9 * wait_ms / 1000.0) << "the Backspace should wait for the lock";
+    EXPECT_TRUE(reports_failure(text, "search_notes", SQLITE_BUSY, SQLITE_BUSY));
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(search_field()->text(), "");
     EXPECT_EQ(shown_rows(), searched) << "the list keeps the last search's rows";
@@ -189,7 +193,7 @@ TEST_P(LockedFile, ReturningToAllNotesWaitsOutAShortLockAndShowsWhatWasCommitted
         other.exec("BEGIN EXCLUSIVE");
         other.exec("INSERT INTO notes (date, note) VALUES ('2031-01-01 00:00:00', 'во время блокировки')");
         locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms / 4));
         other.exec("COMMIT");
     });
     locked.get_future().wait();
@@ -198,7 +202,7 @@ TEST_P(LockedFile, ReturningToAllNotesWaitsOutAShortLockAndShowsWhatWasCommitted
     const std::chrono::duration<double> waited = steady_clock::now() - started;
     holder.join();
 
-    EXPECT_GT(waited.count(), 1.0) << "the Backspace should wait for the lock";
+    EXPECT_GT(waited.count(), 0.1 * wait_ms / 1000.0) << "the Backspace should wait for the lock";
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(shown_texts().front(), "во время блокировки");
     EXPECT_TRUE(shows_what_the_statement_returns());
@@ -298,9 +302,7 @@ TEST_F(OtherWriters, RandomSessionsAlwaysShowWhatTheStatementReturns) {
         ASSERT_TRUE(shows_what_the_statement_returns(a_write))
             << "step " << step << ", action " << action << ", search «" << search_field()->text().toStdString() << "»";
     }
-    for (const ScriptedDialogs::Shown& shown : dialogs->shown) {
-        EXPECT_TRUE(shown.kind == "text" || shown.kind == "yes_no") << shown.message.toStdString();
-    }
+    EXPECT_EQ(dialogs->shown_of({Kind::Warning, Kind::Error}), ShownDialogs{});
     for (const auto& [what, count] : counts) {
         std::printf("%s: %d\n", what.c_str(), count);
     }

@@ -3,10 +3,9 @@
 // dropping a list frees it without walking a history.
 #include "heap_in_use.h"
 #include "many_notes.h"
+#include "new_notebook.h"
 #include "note_source.h"
-#include "notebook_database.h"
 #include "statement_order.h"
-#include "temp_home.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,9 +30,8 @@ std::size_t heap_of_list(const std::function<NoteRows()>& make) {
 }
 
 TEST(ListMemory, ReadingTheListAgainAfterAnotherProgramRewroteItKeepsOneList) {
-    TempHome home;
-    NotebookDatabase db(home.notebook().string());
-    db.create_database();
+    NewNotebook notebook;
+    NotebookDatabase& db = notebook.db;
     store_many_notes(db, rewritten_notes);
 
     NoteSource source(db);
@@ -44,7 +42,7 @@ TEST(ListMemory, ReadingTheListAgainAfterAnotherProgramRewroteItKeepsOneList) {
     for (int round = 1; round <= 5; ++round) {
         // Every note but the newest six changes, so the list read again shares six texts with the
         // one before: those six must not keep the whole earlier list alive.
-        rewrite_all_but_newest(home.notebook().string(), 6, round);
+        rewrite_all_but_newest(notebook.home.notebook().string(), 6, round);
         shown = source.all_notes();
         const std::size_t now = heap_in_use() - std::min(before, heap_in_use());
         EXPECT_LE(static_cast<double>(now), 1.2 * static_cast<double>(one_list))
@@ -57,9 +55,8 @@ TEST(ListMemory, ReadingTheListAgainAfterAnotherProgramRewroteItKeepsOneList) {
 // each followed by the refill the window makes. The lists made one from another after each write
 // form no chain: the last one holds about its own texts, and dropping everything is flat.
 TEST(ListMemory, AMillionOwnWritesLeaveOneListAndFreeItWhole) {
-    TempHome home;
-    NotebookDatabase db(home.notebook().string());
-    db.create_database();
+    NewNotebook notebook;
+    NotebookDatabase& db = notebook.db;
     store_many_notes(db, 100);
     // The lists are what this test is about, not the file: without the index's upkeep (dropped
     // above), durable commits and a lock taken for each, a write costs microseconds, not tens.

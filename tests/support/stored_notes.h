@@ -1,0 +1,23 @@
+#pragma once
+
+#include "note_row.h"
+#include "notebook_database.h"
+#include "notebook_statements.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <filesystem>
+#include <vector>
+
+// Every note in a notebook file, in the order the program lists them, read through a connection of
+// its own that opens the file as a new start of the program would (and never creates one). The one
+// way tests read what is stored.
+inline std::vector<NoteRow> stored_notes(const std::filesystem::path& file) {
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE, busy_timeout_ms);
+    SQLite::Statement query(db, notebook_statements::list_all);
+    std::vector<NoteRow> rows;
+    while (query.executeStep()) {
+        rows.push_back({query.getColumn(0).getInt64(), query.getColumn(1).getString(), query.getColumn(2).getString()});
+    }
+    return rows;
+}
