@@ -2,9 +2,12 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -28,7 +31,8 @@ TEST_F(MainWindow, FirstStartShowsTheEmptyListAndCreatesTheFile) {
 }
 
 // The list as the user meets it: an ID column 50 pixels wide and a date column 150 wide, drawn from
-// the left edge with no room for tree branches, under headings a click does nothing to.
+// the left edge with no room for tree branches, under headings that are not buttons: no sort arrow,
+// nothing gives way under the pointer, and a click changes neither the rows nor the selection.
 TEST_F(MainWindow, TheColumnsAreDrawnAtTheirWidthsAndAClickOnAHeadingChangesNothing) {
     store({{"2024-01-01 10:00:00", "в"}, {"2025-01-01 10:00:00", "а"}, {"2024-06-01 10:00:00", "б"}});
     start();
@@ -51,17 +55,32 @@ TEST_F(MainWindow, TheColumnsAreDrawnAtTheirWidthsAndAClickOnAHeadingChangesNoth
     const std::vector<NoteRow> rows = shown_rows();
     QHeaderView* header = tree()->header();
     const QImage headings = header->grab().toImage();
+    // The toolkit's Windows style draws a pressed heading sunk in, as a button; the platform's own
+    // style here may not. Pressed in that style, the headings must look as before.
+    const std::unique_ptr<QStyle> button_style(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_NE(button_style, nullptr);
+    header->setStyle(button_style.get());
+    const QImage headings_in_button_style = header->grab().toImage();
+    for (const int column : {NoteListModel::IdColumn, NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
+        const QPoint on_heading(header->sectionViewportPosition(column) + 10, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, on_heading);
+        EXPECT_TRUE(header->grab().toImage() == headings_in_button_style)
+            << "heading " << column << " gives way under the pointer like a button";
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, on_heading);
+    }
+    header->setStyle(nullptr);
     for (const int column : {NoteListModel::IdColumn, NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
         SCOPED_TRACE(column);
         const QPoint on_heading(header->sectionViewportPosition(column) + 10, header->height() / 2);
-        for (int click = 0; click < 2; ++click) {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, on_heading);
-            EXPECT_EQ(shown_rows(), rows);
-            EXPECT_EQ(tree()->selectionModel()->selectedRows(), QModelIndexList{model->index(1, 0)});
-        }
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, on_heading);
+        EXPECT_EQ(shown_rows(), rows);
+        EXPECT_EQ(tree()->selectionModel()->selectedRows(), QModelIndexList{model->index(1, 0)});
         QTest::mouseMove(window.get(), QPoint(1, 1));
         EXPECT_TRUE(header->grab().toImage() == headings) << "the headings look different after a click";
     }
+    // Nor do they show a sort arrow: told to draw none, they look the same.
+    header->setSortIndicatorShown(false);
+    EXPECT_TRUE(header->grab().toImage() == headings) << "the headings show a sort arrow";
 }
 
 // Rows are chosen as in any list of the toolkit: a click chooses one, Ctrl+click adds one,

@@ -205,7 +205,7 @@ TEST_F(MatchMarks, MarkedWordsAreBoldAndColouredAndCutToFit) {
     // The same note in a cell wide enough for all of it: drawn whole, the mark where it was.
     const CellText whole = lay_out_cell_text(option, option.rect.adjusted(0, 0, 2000, 0), marks.mid(0, 1));
     EXPECT_TRUE(whole.whole);
-    EXPECT_EQ(whole.shown, note);
+    EXPECT_EQ(whole.shown.toStdString(), note.toStdString());
     ASSERT_EQ(whole.marks.size(), 1);
     EXPECT_EQ(whole.marks[0].start, 0);
     EXPECT_EQ(whole.marks[0].length, 6);
