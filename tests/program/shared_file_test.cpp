@@ -1,6 +1,5 @@
 // Two programs on one notebook file: another process's write lock, and two copies adding at once.
 #include "failure_report.h"
-#include "notebook_database.h"
 #include "output_lines.h"
 #include "program_process.h"
 #include "stored_notes.h"
@@ -74,17 +73,21 @@ TEST_F(SharedFile, AnAddWaitsForAShortLockThenSucceeds) {
     EXPECT_EQ(texts_in_order_added(home), (std::vector<std::string>{"first 0", "after a short lock 0"}));
 }
 
+// The program waits five seconds for another program's lock, then gives up. The window's tests
+// shorten that wait; this one holds the program to its own.
+constexpr int program_wait_seconds = 5;
+
 TEST_F(SharedFile, AnAddGivesUpOnALongLockAndTheNextOneWorks) {
     {
-        // Held two seconds past the program's busy timeout.
-        LockHolder lock(home, busy_timeout_ms / 1000 + 2);
+        // Held two seconds past the program's wait.
+        LockHolder lock(home, program_wait_seconds + 2);
         const Finished run = add_notes(home, 1, "during a long lock");
         EXPECT_EQ(run.exit_code, 1) << "the driver sees the input keep its text";
         const std::vector<std::string> lines = lines_of(run.errors.toStdString());
         ASSERT_EQ(lines.size(), 2U) << run.errors.toStdString();
         EXPECT_TRUE(reports_failure(lines[0] + "\n", "add_note", SQLITE_BUSY));
         EXPECT_EQ(lines[1], "note 0 was not added");
-        EXPECT_GT(run.took.count(), 0.9 * busy_timeout_ms / 1000.0) << "the add gave up before its busy timeout";
+        EXPECT_GT(run.took.count(), 0.9 * program_wait_seconds) << "the add gave up before five seconds";
     }
     const Finished after = add_notes(home, 1, "after the lock");
     EXPECT_EQ(after.exit_code, 0) << after.errors.toStdString();
