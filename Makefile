@@ -42,9 +42,14 @@ clean:
 	rm -rf build
 
 # Static checks: the curated clang-tidy set and formatting over the program, the benchmark and the tests.
+# clang-tidy cannot read GCC's precompiled headers: it gets the build's compile commands without
+# them, so each file is checked with exactly the includes it names.
 LINT_SOURCES := $(wildcard src/*/*.cpp bench/*.cpp tests/*/*.cpp)
 lint: build
-	clang-tidy -p $(BUILD_DIR) --quiet $(LINT_SOURCES)
+	mkdir -p build/lint
+	sed -E 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##' $(BUILD_DIR)/compile_commands.json \
+	  > build/lint/compile_commands.json
+	clang-tidy -p build/lint --quiet $(LINT_SOURCES)
 	clang-format --dry-run --Werror $(LINT_SOURCES) $(wildcard src/*/*.h bench/*.h tests/*/*.h)
 
 # The benchmark on 10,000, 100,000 and 1,000,000 notes (several minutes; not part of `make test`).
