@@ -7,9 +7,14 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 xvfb_pid=""
 program_pid=""
+bus_pid=""
+bus_launcher_pid=""
 
+# The program goes first, then what it talks to: the accessibility bus, the session bus, the display.
 cleanup() {
     [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n "$bus_launcher_pid" ]] && kill "$bus_launcher_pid" 2>/dev/null || true
+    [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -30,6 +35,23 @@ start_xvfb() {
     done
     [[ -s "$work/display" ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
+}
+
+# A session bus of our own with the accessibility bus on it, so nothing leaks to or from the user's
+# desktop session; exports DBUS_SESSION_BUS_ADDRESS for the program and for whatever listens.
+start_accessibility_bus() {
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$work/bus-address" 4>"$work/bus-pid"
+    bus_pid=$(cat "$work/bus-pid")
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$work/at-spi.log" &
+    bus_launcher_pid=$!
+    local address=(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress)
+    for _ in $(seq 100); do
+        "${address[@]}" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    "${address[@]}" >/dev/null || fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
 }
 
 # Starts the program (a command that ends by exec-ing it, such as `env ... notebook`, is fine: the
