@@ -2,6 +2,7 @@
 
 #include "cell_text.h"
 #include "note_list_model.h"
+#include "window_accessibility.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -127,5 +128,13 @@ bool MarkedNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             return true;
         }
     }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const bool was_showing = QToolTip::isVisible();
+    const QString shown_before = QToolTip::text();
+    const bool handled = QStyledItemDelegate::helpEvent(event, view, option, index);
+    // Only a tip that appears or changes is told: while the pointer moves over one cell the
+    // toolkit asks again and again for the same tip, which a screen reader should say once.
+    if (QToolTip::isVisible() && (!was_showing || QToolTip::text() != shown_before)) {
+        announce_shown_tool_tip();
+    }
+    return handled;
 }

@@ -62,9 +62,7 @@ grep -q "SPEECH OUTPUT" "$debug_file" || fail "Orca said nothing on starting: $(
 # (the newest, cut by its column). The first start creates the notebook; the second shows them.
 start_program "$notebook"
 close_and_expect_success
-long_note="Молочные продукты на неделю: молоко, кефир, творог, сметана и сыр; ещё хлеб, яйца, яблоки, гречка, рис, макароны, чай, кофе, сахар, соль, масло, овощи для супа, зелень, лимоны, бананы и печенье к чаю для гостей в субботу вечером после концерта."
-while (( ${#long_note} < 250 )); do long_note+="!"; done
-long_note=${long_note:0:250}
+long_note="Молочные продукты на неделю: молоко, кефир, творог, сметана и сыр; ещё хлеб, яйца, яблоки, гречка, рис, макароны, чай, кофе и сахар, соль, масло, овощи для супа, зелень, лимоны, бананы и печенье к чаю для гостей в субботу вечером после концерта в ДК."
 query "INSERT INTO notes (date, note) VALUES
     ('2024-05-01 09:00:00', 'Купить молоко'),
     ('2024-05-02 09:00:00', 'Позвонить маме
