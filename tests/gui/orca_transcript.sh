@@ -9,8 +9,9 @@
 #   e.g. tests/gui/orca_transcript.sh build/dev/src/window/notebook build/dev/tests/close_window
 notebook=$1 close_window=$2 transcript=${3:-/dev/stdout}
 source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/finding_notes.sh"
 
-speech_pid="" orca_pid=""
+speech_pid="" orca_pid="" other_pid=""
 stop_orca() {
     [[ -n "$orca_pid" ]] && kill "$orca_pid" 2>/dev/null || true
     [[ -n "$speech_pid" ]] && kill "$speech_pid" 2>/dev/null || true
@@ -58,16 +59,7 @@ for _ in $(seq 300); do
 done
 grep -q "SPEECH OUTPUT" "$debug_file" || fail "Orca said nothing on starting: $(tail -5 "$work/orca.out")"
 
-# The notes the findings were made with: a short one, one of two lines and one of 250 characters
-# (the newest, cut by its column). The first start creates the notebook; the second shows them.
-start_program "$notebook"
-close_and_expect_success
-long_note="Молочные продукты на неделю: молоко, кефир, творог, сметана и сыр; ещё хлеб, яйца, яблоки, гречка, рис, макароны, чай, кофе и сахар, соль, масло, овощи для супа, зелень, лимоны, бананы и печенье к чаю для гостей в субботу вечером после концерта в ДК."
-query "INSERT INTO notes (date, note) VALUES
-    ('2024-05-01 09:00:00', 'Купить молоко'),
-    ('2024-05-02 09:00:00', 'Позвонить маме
-в субботу после обеда'),
-    ('2024-05-03 09:00:00', '$long_note')"
+prepare_notebook "$notebook" "${finding_notes[@]}"
 start_program env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$notebook"
 sleep 2
 
@@ -81,7 +73,7 @@ for said in re.findall(r"SPEECH OUTPUT: \x27(.*?)\x27 ?(?:voice=\w+)?\{\x27estab
 ' "$debug_file"
 }
 
-said_so_far=0
+said_so_far=$(utterances | wc -l)
 # Runs one step (a command), waits for Orca to speak, and writes what it said under the step's name.
 step() {
     local name=$1
@@ -102,7 +94,6 @@ type_one() { type_text "$1"; }
 
 # Focus leaves for another window, one a screen reader can read (a second notebook on a notebook
 # of its own), and comes back, as after switching windows: the field keeps its text unselected.
-other_pid=""
 focus_another_window() {
     mkdir -p "$work/other-home"
     HOME="$work/other-home" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$notebook" >/dev/null 2>&1 &

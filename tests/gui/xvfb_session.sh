@@ -78,10 +78,11 @@ close_and_expect_success() {
     [[ $status -eq 0 ]] || fail "the program ended with status $status"
 }
 
-# Types text into the focused window. Every non-ASCII character gets a key of its own in the
-# keymap first: otherwise xdotool remaps one spare key per character while typing, and a busy client
-# may read a character with the next one's mapping and lose it.
-type_text() {
+# Gives every non-ASCII character of the text a key of its own in the keymap, so that `xdotool type`
+# finds a key for it: otherwise xdotool remaps one spare key per character while typing, and a busy
+# client may read a character with the next one's mapping and lose it. Each call starts again from
+# the first spare key.
+map_characters() {
     local text=$1 spare
     mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }')
     local -A mapped=()
@@ -95,7 +96,26 @@ type_text() {
         mapped[$ch]=1
         i=$((i + 1))
     done <<<"$text"
-    xdotool type --delay 30 "$text"
+}
+
+# Types text into the focused window.
+type_text() {
+    map_characters "$1"
+    xdotool type --delay 30 "$1"
+}
+
+# Starts the program once, so that it creates its notebook, and closes it; then stores the notes
+# given, oldest first, a day apart, for the next start to show.
+prepare_notebook() {
+    local program=$1 day=1 date note
+    shift
+    start_program "$program"
+    close_and_expect_success
+    for note in "$@"; do
+        printf -v date '2024-05-%02d 09:00:00' "$day"
+        query "INSERT INTO notes (date, note) VALUES ('$date', '${note//\'/\'\'}')"
+        day=$((day + 1))
+    done
 }
 
 # Runs an SQL query on the notebook and prints the result.
