@@ -11,6 +11,6 @@ start_accessibility_bus
 prepare_notebook "$notebook" "${finding_notes[@]}"
 start_program env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$notebook"
 
-# Another Python may come first on PATH; pyatspi is the system's.
-timeout 60 /usr/bin/python3 "$(dirname "$0")/list_in_place.py" || fail "the list moved or sized its rows wrongly"
+# Another Python may come first on PATH; pyatspi is the system's. No bytecode is written into the sources.
+timeout 60 /usr/bin/python3 -B "$(dirname "$0")/list_in_place.py" || fail "the list moved or sized its rows wrongly"
 close_and_expect_success

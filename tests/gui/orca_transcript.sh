@@ -8,6 +8,7 @@
 # Usage: [ORCA_DEBUG_COPY=FILE] [STEP_PAUSE=SECONDS] orca_transcript.sh NOTEBOOK CLOSE_WINDOW [TRANSCRIPT_FILE]
 #   e.g. tests/gui/orca_transcript.sh build/dev/src/window/notebook build/dev/tests/close_window
 notebook=$1 close_window=$2 transcript=${3:-/dev/stdout}
+"$(dirname "$0")/../../tools/install-deps.sh" "$(dirname "$0")/../../tools/debian-packages-screen-reader.txt"
 source "$(dirname "$0")/xvfb_session.sh"
 source "$(dirname "$0")/finding_notes.sh"
 
@@ -120,6 +121,7 @@ step "focus comes back to the search field holding «мол»" focus_back
 step "Tab into the list after «мол»" key Tab
 step "Down" key Down
 step "Shift+Tab back into the field with «мол» selected" key shift+Tab
+step "Tab into the list from the selected «мол»" key Tab
 rest_on_long_note() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove "$((X + 400))" "$((Y + 160))"

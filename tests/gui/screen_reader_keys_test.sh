@@ -13,8 +13,8 @@ prepare_notebook "$notebook" "${finding_notes[@]}"
 start_program env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$notebook"
 map_characters "молкуп"
 
-# Another Python may come first on PATH; pyatspi is the system's.
-timeout 90 /usr/bin/python3 "$(dirname "$0")/screen_reader_keys.py" || fail "the screen reader heard something wrong"
+# Another Python may come first on PATH; pyatspi is the system's. No bytecode is written into the sources.
+timeout 90 /usr/bin/python3 -B "$(dirname "$0")/screen_reader_keys.py" || fail "the screen reader heard something wrong"
 if grep -q "QAccessible" "$work/stderr"; then
     fail "the toolkit warned about its accessibility: $(grep "QAccessible" "$work/stderr" | sort | uniq -c)"
 fi

@@ -16,8 +16,8 @@ start_program env LANG=C LC_ALL=C LANGUAGE= QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$hide_translations" "$translations" "$notebook"
 if [[ -s "$work/stdout" ]]; then cat "$work/stdout"; fi
 
-# Another Python may come first on PATH; pyatspi is the system's.
-timeout 60 /usr/bin/python3 "$(dirname "$0")/screen_reader_walk.py" || fail "the screen reader walk failed"
+# Another Python may come first on PATH; pyatspi is the system's. No bytecode is written into the sources.
+timeout 60 /usr/bin/python3 -B "$(dirname "$0")/screen_reader_walk.py" || fail "the screen reader walk failed"
 [[ "$(query 'SELECT note FROM notes')" == "Купить хлеб" ]] || fail "the note added through AT-SPI is not in the file"
 
 close_and_expect_success
