@@ -46,8 +46,7 @@ const QStyle* style_of(const QStyleOptionViewItem& option) {
 
 } // namespace
 
-MarkedNoteDelegate::MarkedNoteDelegate(int note_column, QObject* parent)
-    : QStyledItemDelegate(parent), note_column_(note_column) {}
+MarkedNoteDelegate::MarkedNoteDelegate(int note_column, QObject* parent) : RowHeightDelegate(note_column, parent) {}
 
 QColor MarkedNoteDelegate::mark_colour(const QPalette& palette, QPalette::ColorGroup group, bool selected) {
     if (selected) {
@@ -82,7 +81,7 @@ QList<QTextLayout::FormatRange> marks_of(const QModelIndex& index, const QColor&
 } // namespace
 
 void MarkedNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (index.column() != note_column_) {
+    if (index.column() != note_column()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -120,7 +119,7 @@ bool MarkedNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
                                    const QModelIndex& index) {
     // A note the cell shows whole needs no tool tip repeating it. What lies past the view's edge
     // is not shown.
-    if (event != nullptr && event->type() == QEvent::ToolTip && index.column() == note_column_ && view != nullptr) {
+    if (event != nullptr && event->type() == QEvent::ToolTip && index.column() == note_column() && view != nullptr) {
         QStyleOptionViewItem visible = option;
         visible.rect.setRight(std::min(option.rect.right(), view->viewport()->rect().right()));
         if (shows_whole_note(visible, index)) {

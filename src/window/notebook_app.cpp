@@ -177,11 +177,12 @@ void NotebookApp::build_controls() {
     tree->setAccessibleName(QStringLiteral("Список заметок"));
     tree->setAccessibleDescription(QStringLiteral("Новые заметки сверху"));
     tree->setModel(notes_model);
-    tree->setItemDelegateForColumn(NoteListModel::NoteColumn, new MarkedNoteDelegate(NoteListModel::NoteColumn, tree));
+    tree->setItemDelegate(new MarkedNoteDelegate(NoteListModel::NoteColumn, tree));
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
     // Each row as tall as its own note: a note with a line break gets the lines it needs, as the
-    // toolkit shows multi-line cell text, and one such note does not make every row that tall.
+    // toolkit shows multi-line cell text, and one such note does not make every row that tall. The
+    // delegate keeps that cheap (row_height_delegate.h).
     tree->setUniformRowHeights(false);
     tree->setAllColumnsShowFocus(true);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -108,15 +108,15 @@ TEST_F(ListPlace, AHandScrolledListStaysWhereTheUserPutIt) {
 }
 
 TEST_F(ListPlace, EachRowIsAsTallAsItsNote) {
+    const std::string long_line = QString("молоко ").repeated(30).toStdString();
     store({{"2024-01-01 10:00:00", "одна строка"},
-           {"2024-01-02 10:00:00", "ещё одна"},
+           {"2024-01-02 10:00:00", long_line},
            {"2024-01-03 10:00:00", "Позвонить маме\nв субботу"}});
     start();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const auto height = [this](int row) {
-        return tree()->visualRect(tree()->model()->index(row, NoteListModel::NoteColumn)).height();
-    };
+    const auto index = [this](int row) { return tree()->model()->index(row, NoteListModel::NoteColumn); };
+    const auto height = [this, index](int row) { return tree()->visualRect(index(row)).height(); };
     // The newest note, on top, has two lines; the others one, as tall as each other.
     const int line = tree()->fontMetrics().lineSpacing();
     EXPECT_EQ(height(1), height(2));
@@ -124,9 +124,20 @@ TEST_F(ListPlace, EachRowIsAsTallAsItsNote) {
     EXPECT_GE(height(0), height(1) + line) << "the two-line note takes a line more";
     // The rows follow each other without gaps or overlaps.
     for (int row = 1; row < 3; ++row) {
-        EXPECT_EQ(tree()->visualRect(tree()->model()->index(row, 0)).top(),
-                  tree()->visualRect(tree()->model()->index(row - 1, 0)).bottom() + 1);
+        EXPECT_EQ(tree()->visualRect(index(row)).top(), tree()->visualRect(index(row - 1)).bottom() + 1);
     }
+
+    // What the style itself makes of each cell when asked for its whole size: one-line rows are as
+    // tall as it makes them, and fitting the note column to its contents measures the whole note.
+    QStyleOptionViewItem option;
+    option.initFrom(tree()->viewport());
+    option.widget = tree();
+    for (int row : {1, 2}) {
+        EXPECT_EQ(tree()->itemDelegateForIndex(index(row))->sizeHint(option, index(row)).height(), height(row)) << row;
+    }
+    tree()->resizeColumnToContents(NoteListModel::NoteColumn);
+    EXPECT_GT(tree()->columnWidth(NoteListModel::NoteColumn),
+              tree()->fontMetrics().horizontalAdvance(QString::fromStdString(long_line).trimmed()));
 }
 
 } // namespace
