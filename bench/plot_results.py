@@ -316,9 +316,11 @@ within a run are steadier, and the paired ratio steadier still.
 7. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
    rows, never a second paint from the window's frame timer.
 
-The view is set up as the usual advice has it: one model reset per refill, uniform row heights, no
-column resized to its contents, texts converted for the visible cells only, and no copy of the
-whole result (the rows are shared with the model).
+The view is set up as the usual advice has it: one model reset per refill, no column resized to
+its contents, texts converted for the visible cells only, and no copy of the whole result (the rows
+are shared with the model). Rows are as tall as their notes; the view asks the height of every row
+on screen after each refill, and only a note with a line break is laid out to answer it
+(`src/window/row_height_delegate.h`): a row of one line is given one line's height.
 
 ## Targets
 

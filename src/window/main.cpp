@@ -10,7 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     install_russian_catalog(application);
-    announce_plain_windows_as_windows();
+    install_accessibility_interfaces();
 
     QWidget window;
     try {

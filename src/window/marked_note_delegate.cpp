@@ -2,6 +2,7 @@
 
 #include "cell_text.h"
 #include "note_list_model.h"
+#include "window_accessibility.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -45,7 +46,7 @@ const QStyle* style_of(const QStyleOptionViewItem& option) {
 
 } // namespace
 
-MarkedNoteDelegate::MarkedNoteDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+MarkedNoteDelegate::MarkedNoteDelegate(int note_column, QObject* parent) : RowHeightDelegate(note_column, parent) {}
 
 QColor MarkedNoteDelegate::mark_colour(const QPalette& palette, QPalette::ColorGroup group, bool selected) {
     if (selected) {
@@ -80,6 +81,10 @@ QList<QTextLayout::FormatRange> marks_of(const QModelIndex& index, const QColor&
 } // namespace
 
 void MarkedNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (index.column() != note_column()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
     const QStyleOptionViewItem cell = cell_option(option, index);
     const QPalette::ColorGroup group = colour_group(cell);
     const bool selected = (cell.state & QStyle::State_Selected) != 0;
@@ -115,7 +120,7 @@ bool MarkedNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
                                    const QModelIndex& index) {
     // A note the cell shows whole needs no tool tip repeating it. What lies past the view's edge
     // is not shown.
-    if (event != nullptr && event->type() == QEvent::ToolTip && view != nullptr) {
+    if (event != nullptr && event->type() == QEvent::ToolTip && index.column() == note_column() && view != nullptr) {
         QStyleOptionViewItem visible = option;
         visible.rect.setRight(std::min(option.rect.right(), view->viewport()->rect().right()));
         if (shows_whole_note(visible, index)) {
@@ -123,5 +128,13 @@ bool MarkedNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             return true;
         }
     }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const bool was_showing = QToolTip::isVisible();
+    const QString shown_before = QToolTip::text();
+    const bool handled = QStyledItemDelegate::helpEvent(event, view, option, index);
+    // Only a tip that appears or changes is told: while the pointer moves over one cell the
+    // toolkit asks again and again for the same tip, which a screen reader should say once.
+    if (QToolTip::isVisible() && (!was_showing || QToolTip::text() != shown_before)) {
+        announce_shown_tool_tip();
+    }
+    return handled;
 }

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "row_height_delegate.h"
 
-// Draws the note column of the list (the list gives it that column alone): what the current search
-// matched in bold, in a colour that reads well on the row's background; and shows the whole note in
-// a tool tip when the cell cannot show it whole. Cells without marks are drawn by the style itself.
-class MarkedNoteDelegate final : public QStyledItemDelegate {
+// The list's delegate. Draws the note column: what the current search matched in bold, in a colour
+// that reads well on the row's background; and shows the whole note in a tool tip when the cell
+// cannot show it whole. Cells without marks, and the other columns, are drawn by the style itself;
+// every cell is sized as RowHeightDelegate sizes it.
+class MarkedNoteDelegate final : public RowHeightDelegate {
     Q_OBJECT
 
 public:
-    explicit MarkedNoteDelegate(QObject* parent = nullptr);
+    explicit MarkedNoteDelegate(int note_column, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -7,9 +7,13 @@
 #include "home_directory.h"
 #include "local_time.h"
 #include "marked_note_delegate.h"
+#include "note_count_text.h"
 #include "note_list_model.h"
+#include "note_list_view.h"
 #include "note_text_rules.h"
 #include "qt_dialogs.h"
+#include "screen_reader_announcement.h"
+#include "selection_after_focus.h"
 #include "storage_error.h"
 #include "text_rules.h"
 #include "utf8_text.h"
@@ -20,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -45,6 +50,9 @@ constexpr int input_lines = 3;
 constexpr int id_column_width = 50;
 constexpr int date_column_width = 150;
 constexpr int note_column_width = 550;
+// How long the list must stay as a keystroke left it before a screen reader is told how many notes
+// it shows: one count after a burst of typing, not one stale count per letter.
+constexpr int count_announcement_delay_ms = 300;
 
 QWidget& titled_and_sized(QWidget& window) {
     window.setWindowTitle(QStringLiteral("Записная книжка"));
@@ -146,18 +154,32 @@ void NotebookApp::build_controls() {
     search_field->setAccessibleName(QStringLiteral("Поиск заметок"));
     search_field->setAccessibleDescription(QStringLiteral("Список сужается по мере ввода"));
     search_var.bind(search_field);
+    search_field->installEventFilter(new SelectionAfterFocus(search_field));
     layout->addWidget(search_field);
+    // The count goes to the screen reader as a change of the field's description: the field keeps
+    // the focus, and nothing shows on screen.
+    count_announcement = new QTimer(root);
+    count_announcement->setSingleShot(true);
+    count_announcement->setInterval(count_announcement_delay_ms);
+    QObject::connect(count_announcement, &QTimer::timeout, root, [this] {
+        run_guarded("announce_note_count", [this] {
+            announce_as_description(*search_field, note_count_text(static_cast<std::size_t>(notes_model->rowCount())));
+        });
+    });
 
     notes_model = new NoteListModel(root);
-    tree = new QTreeView(root);
+    tree = new NoteListView(root);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setAccessibleName(QStringLiteral("Список заметок"));
     tree->setAccessibleDescription(QStringLiteral("Новые заметки сверху"));
     tree->setModel(notes_model);
-    tree->setItemDelegateForColumn(NoteListModel::NoteColumn, new MarkedNoteDelegate(tree));
+    tree->setItemDelegate(new MarkedNoteDelegate(NoteListModel::NoteColumn, tree));
     tree->setRootIsDecorated(false);
     tree->setItemsExpandable(false);
-    tree->setUniformRowHeights(true);
+    // Each row as tall as its own note: a note with a line break gets the lines it needs, as the
+    // toolkit shows multi-line cell text, and one such note does not make every row that tall. The
+    // delegate keeps that cheap (row_height_delegate.h).
+    tree->setUniformRowHeights(false);
     tree->setAllColumnsShowFocus(true);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -221,6 +243,7 @@ void NotebookApp::search_notes() {
     const std::string text = text_rules::trim(to_utf8(search_var.get()));
     if (text.empty()) {
         refill(notes.all_notes());
+        count_announcement->start();
         return;
     }
     // Split once: the statement's expression and the list's marks are both made from these words.
@@ -242,6 +265,7 @@ void NotebookApp::search_notes() {
         return;
     }
     refill(std::move(rows), std::move(words));
+    count_announcement->start();
 }
 
 void NotebookApp::edit_selected_note() {

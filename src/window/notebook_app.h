@@ -16,6 +16,7 @@ class NoteListModel;
 struct NoteTextRule;
 class QLineEdit;
 class QPlainTextEdit;
+class QTimer;
 class QTreeView;
 class QWidget;
 
@@ -65,4 +66,6 @@ private:
     QLineEdit* search_field = nullptr;
     QTreeView* tree = nullptr;
     NoteListModel* notes_model = nullptr;
+    // Started by every refill of a search; when it runs out, a screen reader hears the count.
+    QTimer* count_announcement = nullptr;
 };

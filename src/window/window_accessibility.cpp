@@ -1,7 +1,10 @@
 #include "window_accessibility.h"
 
+#include "line_edit_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -20,6 +23,17 @@ QAccessibleInterface* plain_window_interface(const QString& class_name, QObject*
 
 } // namespace
 
-void announce_plain_windows_as_windows() {
+void install_accessibility_interfaces() {
     QAccessible::installFactory(plain_window_interface);
+    QAccessible::installFactory(line_edit_interface);
+}
+
+void announce_shown_tool_tip() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowType() == Qt::ToolTip && window->isVisible()) {
+            // Reported as shown, the bridge tells a screen reader the tool tip's "showing" state.
+            QAccessibleEvent shown(window, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&shown);
+        }
+    }
 }

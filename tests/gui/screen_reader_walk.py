@@ -4,75 +4,12 @@ Finds every control by its role and name, adds a note through the accessible tex
 interfaces, reads the list's headings and cells, and reads the warning that an empty note brings.
 Prints what a screen reader hears for each control. Exits non-zero on the first thing that is off.
 """
-import sys
-import time
-
 import pyatspi
 
-WINDOW_TITLE = "Записная книжка"
+from accessible_tree import (BUTTON, LIST_ROLES, TEXT_ROLES, WINDOW_TITLE, control, descendants, fail, press,
+                             the_application, top_level, wait_for)
+
 NOTE = "Купить хлеб"
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def descendants(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def wait_for(what, find, seconds=15):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    fail("timed out waiting for " + what)
-
-
-def the_application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is None:
-            continue
-        for j in range(app.childCount):
-            top = app.getChildAtIndex(j)
-            if top is not None and top.getRole() == pyatspi.ROLE_FRAME and top.name == WINDOW_TITLE:
-                return app
-    return None
-
-
-def top_level(app, roles, name):
-    for i in range(app.childCount):
-        top = app.getChildAtIndex(i)
-        if top is not None and top.getRole() in roles and top.name == name:
-            return top
-    return None
-
-
-def control(window, roles, name):
-    matches = [n for n in descendants(window) if n.getRole() in roles and n.name == name]
-    if len(matches) != 1:
-        fail("expected one %s named «%s», found %d" % ("/".join(map(str, roles)), name, len(matches)))
-    return matches[0]
-
-
-def press(node):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    for wanted in ("Press", "press", "click"):
-        if wanted in names:
-            action.doAction(names.index(wanted))
-            return
-    fail("«%s» offers no press action, only %s" % (node.name, names))
 
 
 def heard(node):
@@ -82,10 +19,6 @@ def heard(node):
         words += ", " + node.description
     return words
 
-
-TEXT_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
-BUTTON = (pyatspi.ROLE_PUSH_BUTTON,)
-LIST_ROLES = (pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_LIST)
 
 app = wait_for("the window on the accessibility bus", the_application)
 window = top_level(app, (pyatspi.ROLE_FRAME,), WINDOW_TITLE)

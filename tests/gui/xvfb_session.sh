@@ -7,9 +7,14 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 xvfb_pid=""
 program_pid=""
+bus_pid=""
+bus_launcher_pid=""
 
+# The program goes first, then what it talks to: the accessibility bus, the session bus, the display.
 cleanup() {
     [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n "$bus_launcher_pid" ]] && kill "$bus_launcher_pid" 2>/dev/null || true
+    [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -30,6 +35,23 @@ start_xvfb() {
     done
     [[ -s "$work/display" ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
+}
+
+# A session bus of our own with the accessibility bus on it, so nothing leaks to or from the user's
+# desktop session; exports DBUS_SESSION_BUS_ADDRESS for the program and for whatever listens.
+start_accessibility_bus() {
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$work/bus-address" 4>"$work/bus-pid"
+    bus_pid=$(cat "$work/bus-pid")
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$work/at-spi.log" &
+    bus_launcher_pid=$!
+    local address=(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress)
+    for _ in $(seq 100); do
+        "${address[@]}" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    "${address[@]}" >/dev/null || fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
 }
 
 # Starts the program (a command that ends by exec-ing it, such as `env ... notebook`, is fine: the
@@ -56,10 +78,11 @@ close_and_expect_success() {
     [[ $status -eq 0 ]] || fail "the program ended with status $status"
 }
 
-# Types text into the focused window. Every non-ASCII character gets a key of its own in the
-# keymap first: otherwise xdotool remaps one spare key per character while typing, and a busy client
-# may read a character with the next one's mapping and lose it.
-type_text() {
+# Gives every non-ASCII character of the text a key of its own in the keymap, so that `xdotool type`
+# finds a key for it: otherwise xdotool remaps one spare key per character while typing, and a busy
+# client may read a character with the next one's mapping and lose it. Each call starts again from
+# the first spare key.
+map_characters() {
     local text=$1 spare
     mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }')
     local -A mapped=()
@@ -73,7 +96,26 @@ type_text() {
         mapped[$ch]=1
         i=$((i + 1))
     done <<<"$text"
-    xdotool type --delay 30 "$text"
+}
+
+# Types text into the focused window.
+type_text() {
+    map_characters "$1"
+    xdotool type --delay 30 "$1"
+}
+
+# Starts the program once, so that it creates its notebook, and closes it; then stores the notes
+# given, oldest first, a day apart, for the next start to show.
+prepare_notebook() {
+    local program=$1 day=1 date note
+    shift
+    start_program "$program"
+    close_and_expect_success
+    for note in "$@"; do
+        printf -v date '2024-05-%02d 09:00:00' "$day"
+        query "INSERT INTO notes (date, note) VALUES ('$date', '${note//\'/\'\'}')"
+        day=$((day + 1))
+    done
 }
 
 # Runs an SQL query on the notebook and prints the result.

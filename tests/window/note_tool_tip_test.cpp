@@ -52,6 +52,9 @@ protected:
 };
 
 const QString multi_line = QStringLiteral("Список:\n  - молоко\n  - хлеб\tи масло");
+// Two lines, the first far wider than the note column.
+const QString multi_line_cut =
+    QStringLiteral("Купить: ") + QString("молоко ").repeated(14) + QStringLiteral("\nи хлеб");
 const QString long_note = QString("слово ").repeated(42) + "end"; // 255 characters
 const QString markup = QStringLiteral("<b>жирный</b> &amp; <i>курсив</i> <a href=\"x\">ссылка</a>");
 
@@ -88,8 +91,9 @@ TEST_F(NoteToolTip, RoleHoldsTheWholeNoteEscapedWithLineBreaksKept) {
 }
 
 TEST_F(NoteToolTip, ShownForNotesTheCellCutsAndNotForOnesShownWhole) {
-    store({{"2024-01-04 10:00:00", "молоко"},
-           {"2024-01-03 10:00:00", multi_line.toStdString()},
+    store({{"2024-01-05 10:00:00", "молоко"},
+           {"2024-01-04 10:00:00", multi_line.toStdString()},
+           {"2024-01-03 10:00:00", multi_line_cut.toStdString()},
            {"2024-01-02 10:00:00", long_note.toStdString()},
            {"2024-01-01 10:00:00", markup.toStdString()}});
     start();
@@ -98,8 +102,10 @@ TEST_F(NoteToolTip, ShownForNotesTheCellCutsAndNotForOnesShownWhole) {
 
     hover(0);
     EXPECT_FALSE(QToolTip::isVisible()) << "a short note shown whole gets no tool tip";
+    hover(1);
+    EXPECT_FALSE(QToolTip::isVisible()) << "short lines, each on a line of the row's own height";
 
-    for (int row : {1, 2}) {
+    for (int row : {2, 3}) {
         hover(row);
         ASSERT_TRUE(QToolTip::isVisible()) << "row " << row;
         EXPECT_EQ(QToolTip::text(), tool_tip_role(row));
@@ -117,7 +123,7 @@ TEST_F(NoteToolTip, ShownForNotesTheCellCutsAndNotForOnesShownWhole) {
         // Long lines wrap at about 60-80 characters.
         const int average = label->fontMetrics().averageCharWidth();
         EXPECT_LE(label->width(), 85 * average);
-        if (row == 2) {
+        if (row == 3) {
             EXPECT_GE(label->width(), 50 * average);
             EXPECT_GE(label->height(), 3 * label->fontMetrics().lineSpacing());
         }
@@ -128,11 +134,11 @@ TEST_F(NoteToolTip, ShownForNotesTheCellCutsAndNotForOnesShownWhole) {
     // The markup-looking note fits a wide window's cell: no tool tip; narrowed, one.
     window->resize(1000, 480);
     QTest::qWait(50);
-    hover(3);
+    hover(4);
     EXPECT_FALSE(QToolTip::isVisible());
     window->resize(300, 480);
     QTest::qWait(50);
-    hover(3);
+    hover(4);
     EXPECT_TRUE(QToolTip::isVisible()) << "cut at the narrower column's edge";
 }
 
