@@ -40,13 +40,11 @@ for file in "$deb" "$changes" "$out/notebook_$version.dsc"; do
 done
 
 echo "== lintian --pedantic $changes (the source package, the .deb and its debug symbols)"
-# Every tag at every level fails, but one: debhelper copies the Static-Built-Using field to the
-# debug symbols package too, which this release of lintian does not know (debian/notebook.lintian-
-# overrides says so for the package itself) and which cannot carry an override of its own.
+# Every tag at every level that is not overridden, with the override's reason, fails.
 lintian --pedantic --display-info --display-experimental --fail-on none "$changes" >"$out/lintian.txt" ||
     { cat "$out/lintian.txt"; echo "FAIL: lintian did not finish" >&2; exit 1; }
 cat "$out/lintian.txt"
-if grep '^[EWIPXC]: ' "$out/lintian.txt" | grep -qvxF 'W: notebook-dbgsym: unknown-field Static-Built-Using'; then
+if grep -q '^[EWIPXC]: ' "$out/lintian.txt"; then
     echo "FAIL: lintian reports the tags above" >&2
     exit 1
 fi
