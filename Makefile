@@ -29,14 +29,12 @@ sanitized-test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The Debian package `notebook`, built by dpkg-buildpackage from debian/ into build/package/, then
-# checked with lintian and hardening-check and, as root, installed, started and purged. The start
-# check closes the window with the tests' close_window helper from the dev build.
+# The Debian package `notebook`, source and binary, built by dpkg-buildpackage from debian/ into
+# build/package/ (the build runs the storage and window tests), then checked with lintian and
+# hardening-check and, as root, tested installed with autopkgtest and purged again.
 package: deps
 	@tools/install-deps.sh tools/debian-packages-package.txt
-	cmake --preset dev
-	cmake --build --preset dev --target close_window
-	tools/build-package.sh build/dev/tests/close_window
+	tools/build-package.sh
 
 clean:
 	rm -rf build

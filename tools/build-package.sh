@@ -1,31 +1,53 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a copy of the work tree in build/package/, so that
-# dpkg-buildpackage's outputs (.deb, .buildinfo, .changes) land there and the tree itself stays
-# clean; then judges the package: lintian (any error or warning fails), hardening-check on the
-# program, and, as root, installing it with apt-get, starting it and purging it again.
-# Usage: build-package.sh CLOSE_WINDOW
+# Builds the Debian package, source and binary, from a copy of the work tree in build/package/, so
+# that dpkg-buildpackage's outputs land there and the tree itself stays clean; the package's build
+# runs the storage and window tests. Then judges the result: lintian at pedantic level on the
+# .changes, which holds both the source package and the .deb (any tag not overridden fails);
+# hardening-check on the program; and tests/desktop/package_test.sh (contents, and as root Debian's
+# autopkgtest of the installed package, then a purge that must leave nothing behind).
+# Usage: build-package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-close_window=$(realpath "$1")
 
 out=build/package
 version=$(dpkg-parsechangelog -S Version)
 upstream_version=${version%-*}
+tree="$out/notebook-$upstream_version"
 rm -rf "$out"
-mkdir -p "$out/notebook-$upstream_version"
+mkdir -p "$tree"
 
 # Every file git knows of or would add (so uncommitted work is packaged as it stands), never build/.
 git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
-    tar --null --files-from=- -cf - | tar -xf - -C "$out/notebook-$upstream_version"
+    tar --null --files-from=- -cf - | tar -xf - -C "$tree"
 
-(cd "$out/notebook-$upstream_version" && dpkg-buildpackage -us -uc -b)
+# The upstream tarball is the same tree without debian/, as an upstream release would be, so the
+# source package is a 3.0 (quilt) one with nothing but debian/ on top. Its bytes depend only on
+# the files: names sorted, owner root, every time the changelog's date.
+changelog_date=$(dpkg-parsechangelog -S Timestamp)
+find "$tree" -mindepth 1 -path "$tree/debian" -prune -o -printf '%P\0' | LC_ALL=C sort -z |
+    tar -C "$tree" --transform "s,^,notebook-$upstream_version/," --owner=0 --group=0 --numeric-owner \
+        --mode=go-w --mtime="@$changelog_date" --null --no-recursion --files-from=- -cf - |
+    xz -6 --threads=1 >"$out/notebook_$upstream_version.orig.tar.xz"
 
-deb="$out/notebook_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
-[[ -f "$deb" ]] || { echo "FAIL: $deb was not built" >&2; exit 1; }
+(cd "$tree" && dpkg-buildpackage -us -uc)
 
-echo "== lintian $deb"
-lintian --fail-on error,warning --display-info "$deb"
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+deb="$out/notebook_${version}_$arch.deb"
+changes="$out/notebook_${version}_$arch.changes"
+for file in "$deb" "$changes" "$out/notebook_$version.dsc"; do
+    [[ -f "$file" ]] || { echo "FAIL: $file was not built" >&2; exit 1; }
+done
+
+echo "== lintian --pedantic $changes (the source package, the .deb and its debug symbols)"
+# Every tag at every level that is not overridden, with the override's reason, fails.
+lintian --pedantic --display-info --display-experimental --fail-on none "$changes" >"$out/lintian.txt" ||
+    { cat "$out/lintian.txt"; echo "FAIL: lintian did not finish" >&2; exit 1; }
+cat "$out/lintian.txt"
+if grep -q '^[EWIPXC]: ' "$out/lintian.txt"; then
+    echo "FAIL: lintian reports the tags above" >&2
+    exit 1
+fi
 
 echo "== hardening-check usr/bin/notebook"
 unpacked=$(mktemp -d)
@@ -34,23 +56,37 @@ dpkg-deb -x "$deb" "$unpacked"
 # Control-flow protection is left out of hardening-check: it looks for the IBT and SHSTK marks on
 # the linked program, and the linker drops them as soon as one input lacks them, which on Debian 12
 # the C library's start files (crt1.o, crti.o, crtn.o) and libSQLiteCpp.a always do. Forcing the marks
-# (-z ibt -z shstk) would claim protection for code built without it, so instead every object file
-# compiled from this project's sources must carry both marks.
+# (-z ibt -z shstk) would claim protection for code built without it. Stack clash protection it can
+# only see in the probes it leaves in functions whose stack frames outgrow a page, and the program
+# has none, so there it says "unknown". Both are checked on the program's own object files instead.
 hardening-check --nocfprotection "$unpacked/usr/bin/notebook"
-objects=$(find "$out/notebook-$upstream_version"/obj-* -name '*.o')
-[[ -n "$objects" ]] || { echo "FAIL: no object files found to check for control-flow protection" >&2; exit 1; }
-unmarked=0
-while IFS= read -r object; do
-    readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' || { echo "FAIL: no IBT/SHSTK mark: $object" >&2; unmarked=1; }
-done <<<"$objects"
-[[ $unmarked -eq 0 ]] || exit 1
-echo " Control flow protection (IBT, SHSTK) in all $(wc -l <<<"$objects") object files of the program: yes"
 
-if [[ $(id -u) -eq 0 ]]; then
-    echo "== installed and started"
-    tests/desktop/package_test.sh "$deb" "$close_window"
-else
-    echo "== not root: the package was not installed and started (that needs root; CI runs as root)"
+objects=$(find "$tree"/obj-* -name '*.o' -path '*/src/*')
+[[ -n "$objects" ]] || { echo "FAIL: no object files of the program found" >&2; exit 1; }
+# Prints the objects that lack a property, given as a command that reads one object's name.
+objects_without() {
+    local object
+    while IFS= read -r object; do "$@" "$object" || echo "$object"; done <<<"$objects"
+}
+# The compiler records its options in each object's debug information.
+compiled_with_stack_clash_protection() {
+    [[ "$(readelf --debug-dump=info "$1" 2>/dev/null | grep -m1 DW_AT_producer)" == *" -fstack-clash-protection"* ]]
+}
+marked_for_control_flow_protection() { [[ "$(readelf -n "$1")" == *"x86 feature: IBT, SHSTK"* ]]; }
+check_objects() {
+    local name=$1 unprotected
+    shift
+    unprotected=$(objects_without "$@")
+    [[ -z "$unprotected" ]] || { echo "FAIL: $name missing in:" "$unprotected" >&2; exit 1; }
+    echo " $name in all $(wc -l <<<"$objects") object files of the program: yes"
+}
+if echo 'int main() { return 0; }' | g++ -x c++ -Werror -fstack-clash-protection -o /dev/null - 2>/dev/null; then
+    check_objects "Stack clash protection (-fstack-clash-protection)" compiled_with_stack_clash_protection
+fi
+if [[ "$(dpkg-architecture -qDEB_HOST_ARCH_CPU)" == @(amd64|i386) ]]; then
+    check_objects "Control flow protection (IBT, SHSTK)" marked_for_control_flow_protection
 fi
 
-echo "== $deb: $(stat -c %s "$deb") bytes"
+tests/desktop/package_test.sh "$changes"
+
+echo "== $deb: $(stat -c %s "$deb") bytes, sha256 $(sha256sum "$deb" | cut -d' ' -f1)"

@@ -1,13 +1,18 @@
 #include "russian_catalog.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
-bool install_russian_catalog(QCoreApplication& application) {
+void install_russian_catalog(QCoreApplication& application) {
+    // By file name, not by the system's locale: the window speaks Russian on every locale.
+    const QString catalog = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
     auto* translator = new QTranslator(&application);
-    if (!translator->load(QStringLiteral(":/i18n/qtbase_ru.qm"))) {
-        delete translator;
-        return false;
+    if (translator->load(catalog) && QCoreApplication::installTranslator(translator)) {
+        return;
     }
-    return QCoreApplication::installTranslator(translator);
+    delete translator;
+    std::fprintf(stderr, "notebook: cannot load Qt's Russian catalog %s; the toolkit's own captions stay English\n",
+                 qPrintable(catalog));
 }

@@ -1,7 +1,7 @@
-// Everything the toolkit shows is Russian on a machine whose locale is English (LANG=C) and, where
-// the runner can arrange it, with no Qt translation files installed: the window, the text fields'
-// context menus and the real dialogs. "ID" is the one Latin heading; "OK" is the Russian catalog's
-// own caption for that button.
+// Everything the toolkit shows is Russian on a machine whose locale is English (LANG=C): the
+// window, the text fields' context menus and the real dialogs, through Qt's Russian catalog from
+// the system's Qt translations. "ID" is the one Latin heading; "OK" is the Russian catalog's own
+// caption for that button.
 #include "modal_dialogs.h"
 #include "notebook_fixture.h"
 
@@ -104,13 +104,10 @@ protected:
     }
 };
 
-TEST_F(Language, TheLocaleIsEnglishAndTheCatalogIsTheProgramsOwn) {
+TEST_F(Language, TheLocaleIsEnglishAndQtsRussianCatalogIsInstalled) {
     EXPECT_NE(QLocale::system().language(), QLocale::Russian) << "run with LANG=C to check anything";
-    EXPECT_TRUE(QFile::exists(QStringLiteral(":/i18n/qtbase_ru.qm")));
-    if (qEnvironmentVariable("NOTEBOOK_TRANSLATIONS_HIDDEN") == QLatin1String("1")) {
-        const QString installed = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm";
-        EXPECT_FALSE(QFile::exists(installed)) << installed.toStdString() << " should be hidden from this run";
-    }
+    const QString catalog = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm";
+    EXPECT_TRUE(QFile::exists(catalog)) << catalog.toStdString() << " is missing (Debian: qt6-translations-l10n)";
 }
 
 TEST_F(Language, TheWindowSpeaksRussian) {
