@@ -6,10 +6,7 @@ notebook=$1 close_window=$2
 source "$(dirname "$0")/xvfb_session.sh"
 source "$(dirname "$0")/finding_notes.sh"
 
-start_xvfb
-start_accessibility_bus
-prepare_notebook "$notebook" "${finding_notes[@]}"
-start_program env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$notebook"
+start_on_finding_notes "$notebook"
 
 # Another Python may come first on PATH; pyatspi is the system's. No bytecode is written into the sources.
 timeout 60 /usr/bin/python3 -B "$(dirname "$0")/list_in_place.py" || fail "the list moved or sized its rows wrongly"

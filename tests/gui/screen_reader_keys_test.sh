@@ -7,10 +7,7 @@ notebook=$1 close_window=$2
 source "$(dirname "$0")/xvfb_session.sh"
 source "$(dirname "$0")/finding_notes.sh"
 
-start_xvfb
-start_accessibility_bus
-prepare_notebook "$notebook" "${finding_notes[@]}"
-start_program env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$notebook"
+start_on_finding_notes "$notebook"
 map_characters "молкуп"
 
 # Another Python may come first on PATH; pyatspi is the system's. No bytecode is written into the sources.
