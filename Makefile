@@ -19,6 +19,8 @@ run: deps
 
 # The whole suite in the normal build, then again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (without the tests labelled slow, which the normal build has already run).
+# The test presets run four tests at a time: most tests wait on other processes, windows or the
+# disk far more than they compute, so four keep two cores busy.
 test: build
 	ctest --preset $(PRESET)
 	$(MAKE) --no-print-directory sanitized-test

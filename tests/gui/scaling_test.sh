@@ -14,15 +14,14 @@ sqlite_note() {
         "INSERT INTO notes (date, note) VALUES (:date, :note)"
 }
 
-for factor in 1 1.5 2; do
-    rm -f "$HOME/notebook.db"
-    # A first run creates the notebook; a few notes make the list worth seeing.
-    QT_SCALE_FACTOR=$factor start_program "$notebook"
-    close_and_expect_success
-    sqlite_note "2026-12-14 09:30:00" "Купить молоко и хлеб"
-    sqlite_note "2026-12-14 18:05:12" "Позвонить маме вечером"
-    sqlite_note "2026-12-15 08:15:44" "Записаться к врачу на пятницу"
+# A first run creates the notebook; a few notes make the list worth seeing at every factor.
+start_program "$notebook"
+close_and_expect_success
+sqlite_note "2026-12-14 09:30:00" "Купить молоко и хлеб"
+sqlite_note "2026-12-14 18:05:12" "Позвонить маме вечером"
+sqlite_note "2026-12-15 08:15:44" "Записаться к врачу на пятницу"
 
+for factor in 1 1.5 2; do
     QT_SCALE_FACTOR=$factor start_program "$notebook"
     width=$(awk -v f="$factor" 'BEGIN { printf "%d", 640 * f }')
     height=$(awk -v f="$factor" 'BEGIN { printf "%d", 480 * f }')
