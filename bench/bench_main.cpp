@@ -114,11 +114,11 @@ struct Keystroke {
 // Each keystroke as the user makes it: the field held `before`, one key makes it `after`. The last
 // narrows from every note to about one in sixty in one change of the field, as a paste does.
 constexpr Keystroke keystrokes[] = {
-    {"search_all", "м", ""},
-    {"search_1", "", "м"},
-    {"search_3", "мо", "мол"},
-    {"search_2w", "мол ко", "мол кот"},
-    {"search_narrow", "", "77"},
+    {"search_all", "м", ""},            // back to every note
+    {"search_1", "", "м"},              // the first letter
+    {"search_3", "мо", "мол"},          // the third letter
+    {"search_2w", "мол ко", "мол кот"}, // a letter of a second word
+    {"search_narrow", "", "77"},        // every note to a few
 };
 
 // `floor` reads the program's own file; `writing_floor` works on a copy of it, so that its writes
