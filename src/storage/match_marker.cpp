@@ -97,6 +97,7 @@ void MatchMarker::use_words(const std::vector<std::string>& words) {
         return;
     }
     std::vector<Phrase> phrases;
+    phrases.reserve(words.size());
     for (const std::string& word : words) {
         phrases.push_back({tokenizer_->tokens(word, FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX)});
     }

@@ -41,8 +41,8 @@ std::string order_by(std::string_view table_alias) {
 bool listed_before(const NoteRowView& first, const NoteRowView& second) {
     for (const SortKey& key : list_order) {
         const std::strong_ordering order = compare_column(key.column, first, second);
-        if (order != 0) {
-            return key.descending ? order > 0 : order < 0;
+        if (std::is_neq(order)) {
+            return key.descending ? std::is_gt(order) : std::is_lt(order);
         }
     }
     return false;

@@ -49,6 +49,7 @@ std::vector<std::string> texts_in_order_added(const TempHome& home) {
     std::vector<NoteRow> rows = stored_notes(home.notebook());
     std::sort(rows.begin(), rows.end(), [](const NoteRow& a, const NoteRow& b) { return a.id < b.id; });
     std::vector<std::string> texts;
+    texts.reserve(rows.size());
     for (const NoteRow& row : rows) {
         texts.push_back(row.note);
     }

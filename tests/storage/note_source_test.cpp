@@ -52,6 +52,7 @@ protected:
     void SetUp() override {
         // Several notes share a date, so their order is the engine's to choose.
         std::vector<std::pair<std::string, std::string>> notes;
+        notes.reserve(300);
         for (int i = 0; i < 300; ++i) {
             notes.emplace_back("2024-01-" + std::to_string(10 + i % 7) + " 10:00:00", "молоко " + std::to_string(i));
         }
