@@ -15,9 +15,11 @@ import sys
 from collections import defaultdict
 
 KEYSTROKES = ["search_all", "search_1", "search_3", "search_2w", "search_narrow"]
-NARROWING = ["search_1", "search_3", "search_2w", "search_narrow"]
+# A paste no one would type, as long as the search field takes.
+PASTES = ["search_paste"]
+NARROWING = ["search_1", "search_3", "search_2w", "search_narrow"] + PASTES
 WRITES = ["add_note", "edit_note", "delete_note"]
-CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + WRITES + ["other_edit"]
+CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + PASTES + WRITES + ["other_edit"]
 CASE_TITLES = {
     "start": "start, to the first painted list",
     "load_notes": "load_notes",
@@ -26,6 +28,7 @@ CASE_TITLES = {
     "search_3": "search: «мол»",
     "search_2w": "search: «мол кот»",
     "search_narrow": "search: all notes to «77» in one change",
+    "search_paste": "search: all notes to a paste that fills the field (words, quotes, stars, brackets)",
     "add_note": "add_note + commit",
     "edit_note": "edit_selected_note + commit",
     "delete_note": "delete_selected_note + commit",

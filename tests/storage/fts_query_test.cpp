@@ -1,9 +1,7 @@
 #include "fts_query.h"
 #include "new_notebook.h"
 #include "storage_error.h"
-#include "time_budget.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -140,26 +138,28 @@ TEST_F(SafeFtsQueryAgainstTheEngine, RandomHostileTextNeverReachesTheQuerySyntax
     }
 }
 
-TEST_F(SafeFtsQueryAgainstTheEngine, HugeInputStaysFast) {
-    using std::chrono::steady_clock;
+// How fast a huge paste is searched is measured by the benchmark (`make bench`, case
+// search_paste); here, that it becomes exactly one phrase per word, so the expression grows with
+// the input and no faster, and that the engine still answers it.
+TEST_F(SafeFtsQueryAgainstTheEngine, HugeInputBecomesOnePhrasePerWordAndTheEngineAnswers) {
     std::string pasted_megabyte;
+    std::string one_phrase_per_word;
     while (pasted_megabyte.size() < 1'000'000) {
         pasted_megabyte += "молоко\"*( ";
+        one_phrase_per_word += one_phrase_per_word.empty() ? R"("молоко"*)" : R"( AND "молоко"*)";
     }
-    const auto build_started = steady_clock::now();
     const std::string expression = safe_fts_query(pasted_megabyte);
-    EXPECT_LT(steady_clock::now() - build_started, time_budget(std::chrono::milliseconds(200)));
-    const std::string first_two = R"("молоко"* AND "молоко"*)";
-    EXPECT_EQ(expression.substr(0, first_two.size()), first_two);
+    EXPECT_EQ(expression.size(), one_phrase_per_word.size());
+    EXPECT_TRUE(expression == one_phrase_per_word);
 
-    // Ten thousand words is more than the search field can hold; the engine still answers at once.
+    // Ten thousand words is more than the search field can hold; the engine still answers, and
+    // finds nothing, since no note holds them all.
     std::string ten_thousand_terms;
     for (int i = 0; i < 10'000; ++i) {
         ten_thousand_terms += "w" + std::to_string(i) + " ";
     }
-    const auto search_started = steady_clock::now();
     expect_accepted(ten_thousand_terms);
-    EXPECT_LT(steady_clock::now() - search_started, time_budget(std::chrono::seconds(1)));
+    EXPECT_TRUE(db.search(safe_fts_query(ten_thousand_terms)).empty());
 }
 
 } // namespace

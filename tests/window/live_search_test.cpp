@@ -1,7 +1,6 @@
 #include "failure_report.h"
 #include "notebook_fixture.h"
 #include "stderr_capture.h"
-#include "time_budget.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -10,7 +9,6 @@
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <algorithm>
-#include <chrono>
 #include <sqlite3.h>
 
 namespace {
@@ -92,24 +90,26 @@ TEST_F(LiveSearch, EveryWriteRunsTheSearchExactlyOnce) {
     EXPECT_EQ(shown_texts(), all_notes);
 }
 
-TEST_F(LiveSearch, HostilePastesGiveRowsOrNoRowsQuickly) {
+// Pastes no one would type: each is searched as the words it holds, with no dialog. How fast is
+// measured by the benchmark (`make bench`, case search_paste).
+TEST_F(LiveSearch, HostilePastesAreSearchedAsTheirWords) {
     QString megabyte;
     while (megabyte.size() < 1'000'000) {
         megabyte += "молния\"*(:^ ";
     }
-    const std::vector<QString> pastes = {
-        megabyte,
-        QString("note: NEAR(молния) OR \"x\" AND NOT ^y"),
-        QString("мол") + QChar(0xD800) + QString("ния"), // a lone surrogate from a broken paste
-        QString::fromUtf8("м\u0301олния \u202Eмор\u200Bем"),
+    const std::vector<std::pair<QString, Texts>> pastes = {
+        {megabyte, {"молния над морем"}},
+        {"note: NEAR(молния) OR \"x\" AND NOT ^y", {}},
+        // A lone surrogate from a broken paste is no character of a word.
+        {QString("мол") + QChar(0xD800) + QString("ния"), {"молния над морем"}},
+        // Marks and invisible controls inside words are dropped, the letters around them kept.
+        {QString::fromUtf8("м\u0301олния \u202Eмор\u200Bем"), {"молния над морем"}},
     };
-    for (const QString& text : pastes) {
+    for (const auto& [text, found] : pastes) {
         search_field()->clear();
         QApplication::clipboard()->setText(text);
-        const auto started = std::chrono::steady_clock::now();
         search_field()->paste();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, time_budget(std::chrono::seconds(1)))
-            << text.left(40).toStdString();
+        EXPECT_EQ(shown_texts(), found) << text.left(40).toStdString();
         for (const auto& shown : dialogs->shown) {
             ADD_FAILURE() << "unexpected dialog: " << shown.message.toStdString();
         }
