@@ -18,6 +18,8 @@
 #include "temp_home.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +102,10 @@ void place_notebook(const std::filesystem::path& target, std::size_t notes, cons
 }
 
 const std::string bench_note = "Купить молоко и хлеб к ужину";
-const std::string bench_note_edited = "Купить молоко, хлеб и сыр к ужину";
+// Each run of the edit case changes the note to the other of these texts: an edit confirmed with the
+// text the note already holds writes nothing.
+const std::array<std::string, 2> bench_note_edits = {"Купить молоко, хлеб и сыр к ужину",
+                                                     "Купить молоко, хлеб и чай к ужину"};
 // Older than every note the program adds during the run, newer than every generated one, so the
 // program's edit and delete of the topmost row always meet one of its own notes.
 const std::string floor_note_date = "2026-01-01 00:00:00";
@@ -121,6 +126,15 @@ constexpr Keystroke keystrokes[] = {
     {"search_narrow", "", "77"},        // every note to a few
 };
 
+// A paste that fills the search field to the most it holds (QLineEdit's default maximum length):
+// words, quotes, stars and brackets, thousands of phrases for the expression builder and the
+// engine. Its word starts no generated note, so it finds nothing, as such a paste mostly does.
+QString hostile_paste() {
+    const QString piece = QStringLiteral("молния\"*(:^ NEAR ");
+    const int field_limit = QLineEdit().maxLength();
+    return piece.repeated(field_limit / static_cast<int>(piece.size()));
+}
+
 // `floor` reads the program's own file; `writing_floor` works on a copy of it, so that its writes
 // are not another program's writes to the program's file.
 std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor, ProgramDriver& program,
@@ -136,20 +150,24 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor
                      [&program] { program.prepare_start(); }, [&program] { program.start(); }, same_rows, shown});
     cases.push_back({"load_notes", nullptr, [&floor] { return floor.list_all(); }, nullptr,
                      [&program] { program.load_notes(); }, same_rows, shown});
-    for (const Keystroke& key : keystrokes) {
-        const QString before = QString::fromUtf8(key.before);
-        const QString after = QString::fromUtf8(key.after);
-        const std::string match = NotebookApp::safe_fts_query(key.after);
-        cases.push_back({key.name, nullptr,
+    const auto add_keystroke = [&](const std::string& name, const QString& before, const QString& after) {
+        const std::string match = NotebookApp::safe_fts_query(after.toStdString());
+        cases.push_back({name, nullptr,
                          [&floor, match] { return match.empty() ? floor.list_all() : floor.search(match); },
                          [&program, before] { program.prepare_search(before); },
                          [&program, after] { program.search(after); }, same_rows, shown});
+    };
+    for (const Keystroke& key : keystrokes) {
+        add_keystroke(key.name, QString::fromUtf8(key.before), QString::fromUtf8(key.after));
     }
+    add_keystroke("search_paste", QString(), hostile_paste());
 
     // The floor edits and deletes the notes it added itself, newest first.
     auto floor_ids = std::make_shared<std::vector<std::int64_t>>();
     const QString note = QString::fromStdString(bench_note);
-    const QString edited = QString::fromStdString(bench_note_edited);
+    // How many edits each side has made: the text an edit starts from and the one it writes.
+    auto floor_edits = std::make_shared<std::size_t>(0);
+    auto program_edits = std::make_shared<std::size_t>(0);
     cases.push_back({"add_note", nullptr,
                      [&writing_floor, floor_ids] {
                          floor_ids->push_back(writing_floor.insert(floor_note_date, bench_note));
@@ -158,12 +176,17 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor
                      [&program, note] { program.prepare_add(note); }, [&program] { program.add(); }, all_stored,
                      shown});
     cases.push_back({"edit_note", nullptr,
-                     [&writing_floor, floor_ids] {
-                         writing_floor.update_text(floor_ids->back(), bench_note_edited);
+                     [&writing_floor, floor_ids, floor_edits] {
+                         const std::size_t n = (*floor_edits)++;
+                         writing_floor.update_text_checked(floor_ids->back(),
+                                                           n == 0 ? bench_note : bench_note_edits[(n - 1) % 2],
+                                                           bench_note_edits[n % 2]);
                          return writing_floor.list_all();
                      },
-                     [&program, edited] { program.prepare_edit(edited); }, [&program] { program.edit(); }, all_stored,
-                     shown});
+                     [&program, program_edits] {
+                         program.prepare_edit(QString::fromStdString(bench_note_edits[(*program_edits)++ % 2]));
+                     },
+                     [&program] { program.edit(); }, all_stored, shown});
     cases.push_back({"delete_note", nullptr,
                      [&writing_floor, floor_ids] {
                          writing_floor.remove(floor_ids->back());

@@ -123,6 +123,30 @@ void EngineFloor::update_text(std::int64_t id, const std::string& note) {
     run_write(db_.get(), statement.get());
 }
 
+void EngineFloor::update_text_checked(std::int64_t id, const std::string& edited_from, const std::string& note) {
+    sqlite3* db = db_.get();
+    const int began = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (began != SQLITE_OK) {
+        fail(db, began, "begin");
+    }
+    const Statement current = prepare(db, notebook_statements::note_text);
+    bind_id(db, current.get(), 1, id);
+    if (sqlite3_step(current.get()) != SQLITE_ROW ||
+        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(current.get(), 0)),
+                         static_cast<std::size_t>(sqlite3_column_bytes(current.get(), 0))) != edited_from) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw std::logic_error("the floor's edit did not find the text it was made from");
+    }
+    const Statement statement = prepare(db, notebook_statements::update_text);
+    bind_text(db, statement.get(), 1, note);
+    bind_id(db, statement.get(), 2, id);
+    run_write(db, statement.get());
+    const int committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (committed != SQLITE_OK) {
+        fail(db, committed, "commit");
+    }
+}
+
 void EngineFloor::remove(std::int64_t id) {
     const Statement statement = prepare(db_.get(), notebook_statements::remove);
     bind_id(db_.get(), statement.get(), 1, id);

@@ -22,6 +22,9 @@ public:
     // Writes, each committed on its own as the program commits them.
     std::int64_t insert(const std::string& date, const std::string& note);
     void update_text(std::int64_t id, const std::string& note);
+    // The program's own edit: in one transaction, the note's text checked against `edited_from`,
+    // then the update.
+    void update_text_checked(std::int64_t id, const std::string& edited_from, const std::string& note);
     void remove(std::int64_t id);
 
     std::int64_t count_notes();

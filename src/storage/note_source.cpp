@@ -110,8 +110,8 @@ std::shared_ptr<const NoteRows> NoteSource::search(const std::string& match_expr
 
 // Each write: the full list is unknown from before the write until its change is applied, so a
 // failure on the way (a write that may have reached the file, a list that could not be changed)
-// leaves it unknown, and the next all_notes() reads it again. So does an edit or delete that changed
-// no note, or one of a note the list lacks: the list was then not the file's content.
+// leaves it unknown, and the next all_notes() reads it again. So does an edit refused or a delete that
+// changed no note, or one of a note the list lacks: the list was then not the file's content.
 
 void NoteSource::insert(const std::string& date, const std::string& note) {
     const std::optional<std::int64_t> version = std::exchange(full_list_version_, std::nullopt);
@@ -121,11 +121,13 @@ void NoteSource::insert(const std::string& date, const std::string& note) {
     }
 }
 
-void NoteSource::update_text(std::int64_t id, const std::string& note) {
+EditResult NoteSource::update_text(std::int64_t id, const std::string& edited_from, const std::string& note) {
     const std::optional<std::int64_t> version = std::exchange(full_list_version_, std::nullopt);
-    if (db_.update_text(id, note) != 0 && version) {
+    const EditResult result = db_.update_text(id, edited_from, note);
+    if (result == EditResult::written && version) {
         keep_full_list(with_text_changed(*full_list_, id, note), *version);
     }
+    return result;
 }
 
 void NoteSource::remove(std::int64_t id) {

@@ -29,7 +29,8 @@ public:
     std::shared_ptr<const NoteRows> search(const std::string& match_expression);
 
     void insert(const std::string& date, const std::string& note);
-    void update_text(std::int64_t id, const std::string& note);
+    // Writes `note` only while the note still holds `edited_from` (NotebookDatabase::update_text).
+    EditResult update_text(std::int64_t id, const std::string& edited_from, const std::string& note);
     void remove(std::int64_t id);
 
 private:

@@ -1,14 +1,17 @@
 #include "notebook_database.h"
 
+#include "notebook_schema.h"
 #include "notebook_statements.h"
 #include "storage_error.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <climits>
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,20 +25,53 @@ StorageError to_storage_error(const SQLite::Exception& e) {
     return StorageError(extended_code_of(e), e.what());
 }
 
-// A new notebook holds personal notes: create it for its owner alone. SQLite gives its journal
-// the same permissions. An existing file is left exactly as it is.
+// Where `path` leads: the path itself, or, while it is a symbolic link the current user owns, the
+// place the link points to, followed to the end. A link another user owns is not followed, nor is
+// a chain longer than the system itself follows.
+std::string followed_own_links(std::string path) {
+    constexpr int most_links = 40;
+    for (int link = 0; link < most_links; ++link) {
+        struct stat found {};
+        if (::lstat(path.c_str(), &found) != 0 || !S_ISLNK(found.st_mode) || found.st_uid != ::geteuid()) {
+            return path;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return path;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        if (!target.starts_with('/')) {
+            const std::size_t slash = path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = std::move(target);
+    }
+    return path;
+}
+
+// A new notebook holds personal notes: it is created for its owner alone, and SQLite gives its
+// journal the permissions of the file it journals. When notebook.db is a link of the user's own
+// (a notebook kept in a synced folder, say) the file is made where the link leads. The engine is
+// then asked to open a file that exists and never creates one itself, so a file is never made with
+// the engine's default permissions, readable by everyone. An existing file is left exactly as it is.
 void create_private_file_if_missing(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string target = followed_own_links(path);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         ::close(fd);
     }
-    // Any failure (it exists, the folder is missing or read-only) is left for the engine to report.
+    // Any failure (it exists, the folder is missing or read-only, a link not followed) is left for
+    // the engine to report when it opens the file.
 }
 
+// A text value as UTF-8, whatever encoding the file keeps its texts in: the engine converts from a
+// UTF-16 file. A value stored as another type (a number or bytes another program wrote) is read as
+// the engine gives it as text.
 std::string_view text_of(const SQLite::Column& column) {
-    // The bytes first, then their count, in the order the engine asks for.
-    const auto* bytes = static_cast<const char*>(column.getBlob());
-    return {bytes, static_cast<std::size_t>(column.getBytes())};
+    // The text first, then its length, in the order the engine asks for.
+    const char* text = column.getText();
+    return {text, static_cast<std::size_t>(column.getBytes())};
 }
 
 // Hands on the current row and every row after it. The three columns are looked up once: a Column
@@ -86,7 +122,7 @@ template <typename Action> auto writing(SQLite::Database& db, Action&& action) {
 SQLite::Database open_connection(const std::string& path, int busy_wait_ms) {
     return translating_errors([&] {
         create_private_file_if_missing(path);
-        return SQLite::Database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busy_wait_ms);
+        return SQLite::Database(path, SQLite::OPEN_READWRITE, busy_wait_ms);
     });
 }
 
@@ -96,13 +132,7 @@ NotebookDatabase::NotebookDatabase(const std::string& path, int busy_wait_ms)
     : db_(open_connection(path, busy_wait_ms)) {}
 
 void NotebookDatabase::create_database() {
-    translating_errors([&] {
-        SQLite::Transaction transaction(db_);
-        db_.exec(notebook_statements::create_table);
-        db_.exec(notebook_statements::create_index);
-        db_.exec(notebook_statements::create_triggers);
-        transaction.commit();
-    });
+    translating_errors([&] { create_notebook_schema(db_); });
 }
 
 void NotebookDatabase::list_all(const RowTaker& take_row) {
@@ -151,12 +181,24 @@ std::int64_t NotebookDatabase::insert(const std::string& date, const std::string
     });
 }
 
-int NotebookDatabase::update_text(std::int64_t id, const std::string& note) {
+EditResult NotebookDatabase::update_text(std::int64_t id, const std::string& edited_from, const std::string& note) {
     return writing(db_, [&] {
+        // Immediate: no other program writes between the check and the update.
+        SQLite::Transaction transaction(db_, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement current(db_, notebook_statements::note_text);
+        current.bind(1, id);
+        if (!current.executeStep()) {
+            return EditResult::note_gone;
+        }
+        if (text_of(current.getColumn(0)) != edited_from) {
+            return EditResult::note_changed;
+        }
         SQLite::Statement statement(db_, notebook_statements::update_text);
         statement.bind(1, note);
         statement.bind(2, id);
-        return statement.exec();
+        statement.exec();
+        transaction.commit();
+        return EditResult::written;
     });
 }
 

@@ -16,18 +16,27 @@ inline constexpr const char* create_table =
 inline constexpr const char* create_index =
     "CREATE VIRTUAL TABLE IF NOT EXISTS notes_fts USING fts5( note, content='notes', content_rowid='id' )";
 
-inline constexpr const char* create_triggers = R"sql(
-CREATE TRIGGER IF NOT EXISTS notes_insert AFTER INSERT ON notes BEGIN
+// The triggers that keep the index in step with the table, each as its own statement; the schema is
+// made with all three as one script, in this order.
+inline constexpr const char* create_insert_trigger =
+    R"sql(CREATE TRIGGER IF NOT EXISTS notes_insert AFTER INSERT ON notes BEGIN
     INSERT INTO notes_fts(rowid, note) VALUES (new.id, new.note);
-END;
-CREATE TRIGGER IF NOT EXISTS notes_update AFTER UPDATE ON notes BEGIN
+END;)sql";
+inline constexpr const char* create_update_trigger =
+    R"sql(CREATE TRIGGER IF NOT EXISTS notes_update AFTER UPDATE ON notes BEGIN
     INSERT INTO notes_fts(notes_fts, rowid, note) VALUES('delete', old.id, old.note);
     INSERT INTO notes_fts(rowid, note) VALUES (new.id, new.note);
-END;
-CREATE TRIGGER IF NOT EXISTS notes_delete AFTER DELETE ON notes BEGIN
+END;)sql";
+inline constexpr const char* create_delete_trigger =
+    R"sql(CREATE TRIGGER IF NOT EXISTS notes_delete AFTER DELETE ON notes BEGIN
     INSERT INTO notes_fts(notes_fts, rowid, note) VALUES('delete', old.id, old.note);
-END;
-)sql";
+END;)sql";
+inline const std::string create_triggers =
+    std::string("\n") + create_insert_trigger + "\n" + create_update_trigger + "\n" + create_delete_trigger + "\n";
+
+// Fills an index made just now over a table that already holds notes (one another program made).
+// An index that exists is never asked to rebuild.
+inline constexpr const char* index_existing_notes = "INSERT INTO notes_fts(notes_fts) VALUES('rebuild')";
 
 // The order both reading statements list notes in: the date text, newest first. Nothing orders
 // notes of the same date among themselves. The statements' ORDER BY clause is made from these keys,
@@ -51,6 +60,8 @@ inline const std::string search = "SELECT n.id, n.date, n.note FROM notes n JOIN
                                   "WHERE notes_fts MATCH ? " +
                                   order_by("n.");
 inline constexpr const char* insert = "INSERT INTO notes (date, note) VALUES (?, ?)";
+// An edit checks, in the transaction it writes in, that its note still holds the text it was made from.
+inline constexpr const char* note_text = "SELECT note FROM notes WHERE id = ?";
 inline constexpr const char* update_text = "UPDATE notes SET note = ? WHERE id = ?";
 inline constexpr const char* remove = "DELETE FROM notes WHERE id = ?";
 // Changes whenever another connection commits to the file; reading it takes the read lock.

@@ -5,6 +5,9 @@
 #include "note_tool_tip.h"
 #include "utf8_text.h"
 
+#include <QApplication>
+#include <QToolTip>
+
 namespace {
 
 constexpr std::size_t marks_cache_limit = 512;
@@ -16,12 +19,14 @@ int utf16_position(std::string_view utf8, std::size_t byte_offset) {
 
 } // namespace
 
-NoteListModel::NoteListModel(QObject* parent) : QAbstractTableModel(parent) {}
+NoteListModel::NoteListModel(QObject* parent)
+    : QAbstractTableModel(parent), capacity_(screen_capacity(QApplication::font(), QToolTip::font())) {}
 
 NoteListModel::~NoteListModel() = default;
 
 void NoteListModel::replace_rows(std::shared_ptr<const NoteRows> rows, std::vector<std::string> search_words) {
     beginResetModel();
+    capacity_ = screen_capacity(QApplication::font(), QToolTip::font());
     rows_ = std::move(rows);
     search_words_ = std::move(search_words);
     marks_cache_.clear();
@@ -41,7 +46,8 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
         if (!marker_) {
             marker_ = std::make_unique<MatchMarker>();
         }
-        const std::string_view note = rows_->note(row);
+        // Only what the cell can show is marked; the rest of a huge note is never drawn.
+        const std::string_view note = rows_->note(row).substr(0, screen_prefix(rows_->note(row), capacity_).bytes);
         for (const MarkedRange& range : marker_->marked_ranges(search_words_, note)) {
             const int start = utf16_position(note, range.begin);
             spans.push_back({start, utf16_position(note, range.end) - start});
@@ -52,6 +58,10 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
     }
     marks_cache_.emplace(row, spans);
     return spans;
+}
+
+QString NoteListModel::shown_text(std::string_view utf8) const {
+    return screen_prefix(utf8, capacity_).text;
 }
 
 int NoteListModel::rowCount(const QModelIndex& parent) const {
@@ -75,7 +85,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         return role == MarkedSpansRole ? QVariant::fromValue(marked_spans(row))
-                                       : QVariant(note_tool_tip(from_utf8(rows_->note(row))));
+                                       : QVariant(note_tool_tip(shown_text(rows_->note(row))));
     }
     if (role != Qt::DisplayRole) {
         return {};
@@ -84,9 +94,9 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
     case IdColumn:
         return QString::number(rows_->id(row));
     case DateColumn:
-        return from_utf8(rows_->date(row));
+        return shown_text(rows_->date(row));
     case NoteColumn:
-        return from_utf8(rows_->note(row));
+        return shown_text(rows_->note(row));
     default:
         return {};
     }

@@ -2,12 +2,14 @@
 
 #include "note_row.h"
 #include "note_rows.h"
+#include "screen_prefix.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPair>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,9 +42,12 @@ public:
 
 private:
     Spans marked_spans(std::size_t row) const;
+    // A text of the file as a cell and its tool tip show it: no more of it than a screen can show.
+    QString shown_text(std::string_view utf8) const;
 
     std::shared_ptr<const NoteRows> rows_ = std::make_shared<const NoteRows>();
     std::vector<std::string> search_words_;
+    ScreenCapacity capacity_{};
     mutable std::unique_ptr<MatchMarker> marker_;
     // Marks of the rows painted so far in this result; a few hundred at most are kept.
     mutable std::unordered_map<std::size_t, Spans> marks_cache_;

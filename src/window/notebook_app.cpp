@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
@@ -35,6 +36,10 @@ const QString error_title = QStringLiteral("Ошибка");
 const QString edit_nothing_selected = QStringLiteral("Выберите заметку для редактирования!");
 const QString edit_title = QStringLiteral("Редактировать заметку");
 const QString edit_prompt = QStringLiteral("Введите новую заметку:");
+const QString edit_note_changed =
+    QStringLiteral("Заметка изменилась, пока вы её редактировали! Ваш текст перенесён в поле новой заметки.");
+const QString edit_note_gone =
+    QStringLiteral("Заметка удалена, пока вы её редактировали! Ваш текст перенесён в поле новой заметки.");
 const QString delete_nothing_selected = QStringLiteral("Выберите заметку для удаления!");
 const QString delete_title = QStringLiteral("Подтверждение");
 const QString delete_question = QStringLiteral("Удалить выбранную заметку?");
@@ -111,7 +116,7 @@ NotebookApp::NotebookApp(QWidget& window, std::unique_ptr<Dialogs> injected_dial
       dialogs(injected_dialogs ? std::move(injected_dialogs) : std::make_unique<QtDialogs>(&window)) {
     try {
         create_database();
-    } catch (const StorageError& e) {
+    } catch (const std::exception& e) {
         throw std::runtime_error("cannot prepare " + db_path + ": " + e.what());
     }
     build_controls();
@@ -274,15 +279,25 @@ void NotebookApp::edit_selected_note() {
         dialogs->warn(error_title, edit_nothing_selected);
         return;
     }
-    const std::optional<QString> answer = dialogs->ask_text(edit_title, edit_prompt, from_utf8(selected->note));
-    if (!answer) {
+    const QString shown = from_utf8(selected->note);
+    const std::optional<QString> answer = dialogs->ask_text(edit_title, edit_prompt, shown);
+    // Confirmed unchanged, the edit writes nothing: the note keeps its stored bytes, even those the
+    // prompt could only show replaced (a text another program stored in another encoding).
+    if (!answer || *answer == shown) {
         return;
     }
     const std::optional<std::string> text = accepted_text(edit_note_rule, to_utf8(*answer));
     if (!text) {
         return;
     }
-    notes.update_text(selected->id, *text);
+    const EditResult result = notes.update_text(selected->id, selected->note, *text);
+    if (result != EditResult::written) {
+        // Another copy of the notebook, or another program, changed or deleted the note while the
+        // prompt was open: the edit would overwrite that or vanish. Nothing was written; what the
+        // user typed waits in the note input.
+        keep_in_note_input(*answer);
+        dialogs->warn(error_title, result == EditResult::note_gone ? edit_note_gone : edit_note_changed);
+    }
     load_notes();
 }
 
@@ -301,6 +316,16 @@ void NotebookApp::delete_selected_note() {
     }
     notes.remove(selected->id);
     load_notes();
+}
+
+void NotebookApp::keep_in_note_input(const QString& text) {
+    // A draft already in the input stays; the text goes on a line of its own after it.
+    if (!typed_text(*note_input).isEmpty()) {
+        note_input->moveCursor(QTextCursor::End);
+        note_input->insertPlainText(QStringLiteral("\n") + text);
+        return;
+    }
+    note_input->setPlainText(text);
 }
 
 std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, const std::string& entered) {

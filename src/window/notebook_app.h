@@ -52,6 +52,8 @@ private:
     void build_controls();
     // The text to store under `rule`, or nothing after the rule's warning, if it has one.
     std::optional<std::string> accepted_text(const NoteTextRule& rule, const std::string& entered);
+    // Puts an edit that could not be saved into the note input, after whatever is there already.
+    void keep_in_note_input(const QString& text);
     // `words`: those of the search the rows came from, whose matches the list marks; none for all.
     void refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words = {});
     std::optional<NoteRow> selected_note() const;

@@ -76,10 +76,12 @@ TEST(ListMemory, AMillionOwnWritesLeaveOneListAndFreeItWhole) {
                 source.insert(many_notes_date(write % 4096), text);
                 texts_written += 19 + text.size();
                 break;
-            case 1:
-                source.update_text(shown->id(random() % rows), text);
+            case 1: {
+                const std::size_t row = random() % rows;
+                source.update_text(shown->id(row), std::string(shown->note(row)), text);
                 texts_written += text.size();
                 break;
+            }
             default:
                 source.remove(shown->id(random() % rows));
                 break;

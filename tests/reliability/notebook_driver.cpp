@@ -6,6 +6,7 @@
 //                                   reported ("add <id> <text>") after the handler has returned.
 //   notebook_driver once <action>   one add, edit or delete through its button, then a fresh read
 //                                   of the list; prints how many rows the list showed before and after.
+//   notebook_driver show list       opens the window and prints the id of each row the list shows.
 #include "note_list_model.h"
 #include "notebook_app.h"
 #include "scripted_dialogs.h"
@@ -119,6 +120,16 @@ int once(const std::string& action) {
     return 0;
 }
 
+int show() {
+    Window w;
+    std::string ids = "shown";
+    for (int row = 0; row < w.row_count(); ++row) {
+        ids += " " + std::to_string(w.id_at(row));
+    }
+    say(ids);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -132,10 +143,13 @@ int main(int argc, char* argv[]) {
         if (mode == "once") {
             return once(argv[2]);
         }
+        if (mode == "show") {
+            return show();
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "driver: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: notebook_driver stream <seed> | once add|edit|delete\n");
+    std::fprintf(stderr, "usage: notebook_driver stream <seed> | once add|edit|delete | show list\n");
     return 64;
 }

@@ -110,6 +110,12 @@ TEST_F(WithNotebook, TheKnownListIsReusedOnlyWhileNoOtherProgramHasWritten) {
 TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWrote) {
     NoteSource source(db);
     source.all_notes();
+    // An edit is made from the text the note holds.
+    const auto stored_text = [&](std::int64_t id) {
+        SQLite::Statement query(db.connection(), "SELECT note FROM notes WHERE id = ?");
+        query.bind(1, id);
+        return query.executeStep() ? query.getColumn(0).getString() : std::string();
+    };
     struct Step {
         const char* what;
         std::function<void()> write;
@@ -119,16 +125,16 @@ TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWr
         {"insert, newest", [&] { source.insert("2030-01-01 00:00:00", "новая"); }, nullptr},
         {"insert among equal dates", [&] { source.insert("2024-01-12 10:00:00", "в середине"); }, nullptr},
         {"insert, oldest", [&] { source.insert("2000-01-01 00:00:00", "старая"); }, nullptr},
-        {"edit", [&] { source.update_text(5, "правка"); }, nullptr},
+        {"edit", [&] { source.update_text(5, stored_text(5), "правка"); }, nullptr},
         {"delete", [&] { source.remove(6); }, nullptr},
         {"delete of a missing note", [&] { source.remove(100000); }, nullptr},
-        {"edit of a missing note", [&] { source.update_text(100000, "нет такой"); }, nullptr},
+        {"edit of a missing note", [&] { source.update_text(100000, "", "нет такой"); }, nullptr},
         // Dates the statements' order compares byte by byte: a prefix of another date, none at all,
         // letters above ASCII.
         {"insert, a date that is a prefix of others", [&] { source.insert("2024-01-12", "короткая дата"); }, nullptr},
         {"insert, an empty date", [&] { source.insert("", "без даты"); }, nullptr},
         {"insert, a date in letters", [&] { source.insert("Ёлка 2024", "буквы"); }, nullptr},
-        {"edit, then another program's edit", [&] { source.update_text(8, "своя правка"); },
+        {"edit, then another program's edit", [&] { source.update_text(8, stored_text(8), "своя правка"); },
          "UPDATE notes SET note = 'чужая правка' WHERE id = 9"},
         {"insert, then another program's delete", [&] { source.insert("2031-01-01 00:00:00", "ещё"); },
          "DELETE FROM notes WHERE id = 10"},

@@ -151,7 +151,7 @@ TEST_F(NotebookDatabaseTest, TriggersKeepTheIndexInStep) {
     db.insert("2024-01-02 10:00:00", "позвонить маме");
     EXPECT_EQ(ids(db.search("\"молоко\"*")), (std::vector<std::int64_t>{1}));
 
-    db.update_text(1, "купить хлеб");
+    db.update_text(1, "купить молоко", "купить хлеб");
     EXPECT_TRUE(db.search("\"молоко\"*").empty());
     const auto found = db.search("\"хлеб\"*");
     ASSERT_EQ(found.size(), 1U);

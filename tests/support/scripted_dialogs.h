@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -44,6 +45,9 @@ public:
     ShownDialogs shown;
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<QString>> text_answers;
+    // Runs once the prompt is open, before it is answered: what another copy of the notebook or
+    // another program does while the user edits.
+    std::function<void()> while_prompt_open;
 
     void warn(const QString& title, const QString& message) override { notice(Kind::Warning, title, message); }
     void show_error(const QString& title, const QString& message) override { notice(Kind::Error, title, message); }
@@ -61,6 +65,9 @@ public:
 
     std::optional<QString> ask_text(const QString& title, const QString& prompt, const QString& initial) override {
         shown.push_back({Kind::Prompt, title, prompt, initial});
+        if (while_prompt_open) {
+            while_prompt_open();
+        }
         if (text_answers.empty()) {
             report_unexpected_dialog("unexpected prompt: " + describe(title, prompt));
             return std::nullopt;

@@ -1,4 +1,5 @@
 #include "failure_report.h"
+#include "file_bytes.h"
 #include "note_text_rules.h"
 #include "notebook_fixture.h"
 #include "stderr_capture.h"
@@ -197,16 +198,44 @@ TEST_F(NoteActions, DeleteAsksAndKeepsTheOtherIds) {
     EXPECT_TRUE(shown_rows().empty());
 }
 
-TEST_F(NoteActions, EditConfirmedUnchangedWritesBackAndKeepsTheDate) {
-    store({{"2024-01-01 10:00:00", "строка 1\nстрока 2"}});
+// Confirmed unchanged, an edit writes nothing, as if cancelled: not even a note whose stored bytes
+// the prompt could only show replaced (another program's text in another encoding) changes.
+struct UnchangedCase {
+    const char* name;
+    const char* stored_as; // the note's value, as SQL
+};
+
+class EditConfirmedUnchanged : public NotebookFixture, public testing::WithParamInterface<UnchangedCase> {};
+
+TEST_P(EditConfirmedUnchanged, WritesNothing) {
+    {
+        NotebookDatabase db(home.notebook().string());
+        db.create_database();
+        db.connection().exec(std::string("INSERT INTO notes (date, note) VALUES ('2024-01-01 10:00:00', ") +
+                             GetParam().stored_as + ")");
+    }
+    const std::string bytes_before = file_bytes(home.notebook());
     start();
     select_rows({0});
+    const QString shown = cell(0, NoteListModel::NoteColumn);
     QSignalSpy refills(tree()->model(), &QAbstractItemModel::modelReset);
-    dialogs->text_answers.emplace_back(QString("строка 1\nстрока 2"));
+    dialogs->text_answers.emplace_back(shown);
     app->edit_selected_note();
-    EXPECT_EQ(refills.count(), 1);
-    EXPECT_EQ(stored_rows(), (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", "строка 1\nстрока 2"}}));
+
+    EXPECT_EQ(dialogs->shown_of({Kind::Prompt}).at(0).initial, shown);
+    EXPECT_TRUE(dialogs->shown_of({Kind::Warning, Kind::Error}).empty());
+    EXPECT_EQ(refills.count(), 0);
+    EXPECT_TRUE(file_bytes(home.notebook()) == bytes_before) << "the file was written";
 }
+
+INSTANTIATE_TEST_SUITE_P(Notes, EditConfirmedUnchanged,
+                         testing::Values(UnchangedCase{"multi_line", "'строка 1' || char(10) || 'строка 2'"},
+                                         // «Мол», a byte that is no UTF-8, then «o».
+                                         UnchangedCase{"not_utf8", "CAST(x'd09cd0bed0bbff6f' AS TEXT)"},
+                                         UnchangedCase{"latin1", "CAST(x'4b61666665652066fc7220c46e6e6521' AS TEXT)"}),
+                         [](const testing::TestParamInfo<UnchangedCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(NoteActions, AddingDuringASearchShowsAllNotesAndKeepsTheSearchText) {
     store({{"2024-01-01 10:00:00", "купить молоко"}, {"2024-01-02 10:00:00", "позвонить маме"}});

@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(KnownOrChanged, LockedFile, testing::Bool(), [](const a
 });
 
 // Random searches, keystrokes, adds, edits and deletes of this program, with random adds, edits and
-// deletes by another program in between: after every refill the list is what the statement returns.
+// deletes by another program in between: after every refill the list is what the statement returns,
+// and an edit is refused exactly when the other program changed or deleted its note meanwhile.
 TEST_F(OtherWriters, RandomSessionsAlwaysShowWhatTheStatementReturns) {
     const unsigned seed = 20261216;
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -237,6 +238,7 @@ TEST_F(OtherWriters, RandomSessionsAlwaysShowWhatTheStatementReturns) {
         return rows.empty() ? 1 : rows[pick(rows.size())].id;
     };
 
+    std::size_t edits_refused = 0;
     const std::vector<std::function<void()>> program_actions = {
         [&] { type_text(search_field(), QString::fromStdString(words[pick(words.size())]).left(1 + int(pick(3)))); },
         [&] { type_text(search_field(), pick(2) == 0 ? " " : "о"); },
@@ -250,9 +252,18 @@ TEST_F(OtherWriters, RandomSessionsAlwaysShowWhatTheStatementReturns) {
             button("add_button")->click();
         },
         [&] {
-            select_rows({static_cast<int>(pick(static_cast<std::size_t>(tree()->model()->rowCount())))});
+            // An edit of a note the other program changed or deleted since the list was read writes
+            // nothing and says so; any other edit is written.
+            const int row = static_cast<int>(pick(static_cast<std::size_t>(tree()->model()->rowCount())));
+            const NoteRow shown = shown_rows().at(static_cast<std::size_t>(row));
+            const std::vector<NoteRow> stored = stored_rows();
+            const bool stale = std::ranges::find(stored, shown) == stored.end();
+            const std::size_t warned_before = dialogs->shown_of({Kind::Warning}).size();
+            select_rows({row});
             dialogs->text_answers.emplace_back(QString::fromStdString(some_text()));
             button("edit_button")->click();
+            EXPECT_EQ(dialogs->shown_of({Kind::Warning}).size(), warned_before + (stale ? 1 : 0));
+            edits_refused += stale ? 1 : 0;
         },
         [&] {
             select_rows({static_cast<int>(pick(static_cast<std::size_t>(tree()->model()->rowCount())))});
@@ -302,7 +313,8 @@ TEST_F(OtherWriters, RandomSessionsAlwaysShowWhatTheStatementReturns) {
         ASSERT_TRUE(shows_what_the_statement_returns(a_write))
             << "step " << step << ", action " << action << ", search «" << search_field()->text().toStdString() << "»";
     }
-    EXPECT_EQ(dialogs->shown_of({Kind::Warning, Kind::Error}), ShownDialogs{});
+    EXPECT_EQ(dialogs->shown_of({Kind::Warning, Kind::Error}).size(), edits_refused);
+    counts["edits refused"] = static_cast<int>(edits_refused);
     for (const auto& [what, count] : counts) {
         std::printf("%s: %d\n", what.c_str(), count);
     }

@@ -1,0 +1,75 @@
+#include "screen_prefix.h"
+
+#include "utf8_cursor.h"
+#include "utf8_text.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr QChar ellipsis(0x2026);
+// Used when the platform reports no screen at all.
+constexpr QSize fallback_screen(3840, 2160);
+
+bool breaks_line(char32_t c) {
+    switch (c) {
+    case U'\n':
+    case U'\r':
+    case U'\v':
+    case U'\f':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QSize largest_screen() {
+    QSize largest;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QSize size = screen->size();
+        largest = largest.isValid() ? largest.expandedTo(size) : size;
+    }
+    return largest.isValid() && !largest.isEmpty() ? largest : fallback_screen;
+}
+
+} // namespace
+
+ScreenCapacity screen_capacity(const QFont& first, const QFont& second) {
+    const QFontMetricsF a(first);
+    const QFontMetricsF b(second);
+    const qreal narrowest = std::max<qreal>(1, std::min(a.averageCharWidth(), b.averageCharWidth()));
+    const qreal lowest = std::max<qreal>(1, std::min(a.lineSpacing(), b.lineSpacing()));
+    const QSize screen = largest_screen();
+    const auto lines = static_cast<std::size_t>(std::ceil(screen.height() / lowest));
+    const auto per_line = static_cast<std::size_t>(std::ceil(screen.width() / narrowest));
+    return {lines * per_line, lines};
+}
+
+ScreenPrefix screen_prefix(std::string_view utf8, const ScreenCapacity& capacity) {
+    std::size_t characters = 0;
+    std::size_t line_breaks = 0;
+    Utf8Cursor cursor(utf8);
+    for (; !cursor.at_end(); cursor.advance()) {
+        if (characters == capacity.characters || line_breaks == capacity.lines) {
+            break;
+        }
+        ++characters;
+        if (cursor.valid() && breaks_line(cursor.code_point())) {
+            ++line_breaks;
+        }
+    }
+    const std::size_t bytes = cursor.at_end() ? utf8.size() : cursor.offset();
+    ScreenPrefix prefix{from_utf8(utf8.substr(0, bytes)), bytes, bytes < utf8.size()};
+    if (prefix.cut) {
+        prefix.text += ellipsis;
+    }
+    return prefix;
+}

@@ -1,0 +1,198 @@
+// The window over notes that another program wrote or changes: an edit that meets a note changed
+// or deleted while its prompt was open, a notebook kept in UTF-16, notes stored before any index,
+// and notes far longer than any the window would store itself.
+#include "file_integrity.h"
+#include "notebook_fixture.h"
+#include "notebook_statements.h"
+#include "screen_prefix.h"
+#include "typing.h"
+
+#include <QApplication>
+#include <QToolTip>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using OtherProgramsNotes = NotebookFixture;
+
+const QString edit_title = "Редактировать заметку";
+const QString edit_prompt = "Введите новую заметку:";
+
+// Runs `script` on the notebook file through a connection of another program's.
+void another_program(const std::filesystem::path& file, const std::string& script) {
+    SQLite::Database other(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    other.exec(script);
+}
+
+// What another copy of the notebook does to the note while this one's edit prompt is open.
+struct ConcurrentCase {
+    const char* name;
+    const char* other_copy;
+    const char* draft; // what the note input held before the edit
+    QString warning;
+    QString input_after;
+    Texts stored_after;
+};
+
+class EditWhileAnotherCopy : public NotebookFixture, public testing::WithParamInterface<ConcurrentCase> {};
+
+TEST_P(EditWhileAnotherCopy, NeverLosesTheEditOrTheOtherCopysChange) {
+    const ConcurrentCase& c = GetParam();
+    store({{"2024-01-01 10:00:00", "Купить молоко"}, {"2024-01-02 10:00:00", "Позвонить маме"}});
+    start();
+    note_input()->setPlainText(c.draft);
+    select_rows({1});
+    dialogs->while_prompt_open = [&] { another_program(home.notebook(), c.other_copy); };
+    dialogs->text_answers.emplace_back(QString("Купить кефир"));
+    app->edit_selected_note();
+
+    ShownDialogs expected = {{Kind::Prompt, edit_title, edit_prompt, "Купить молоко"}};
+    if (!c.warning.isEmpty()) {
+        expected.push_back({Kind::Warning, "Ошибка", c.warning, {}});
+    }
+    EXPECT_EQ(dialogs->shown, expected);
+    EXPECT_EQ(note_input()->toPlainText(), c.input_after);
+    Texts stored;
+    for (const NoteRow& row : stored_rows()) {
+        stored.push_back(row.note);
+    }
+    EXPECT_EQ(stored, c.stored_after);
+    EXPECT_EQ(shown_rows(), stored_rows()) << "the list shows what the file holds now";
+    EXPECT_EQ(integrity_of(home.notebook()), "ok");
+}
+
+const QString changed_warning =
+    "Заметка изменилась, пока вы её редактировали! Ваш текст перенесён в поле новой заметки.";
+const QString deleted_warning = "Заметка удалена, пока вы её редактировали! Ваш текст перенесён в поле новой заметки.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditWhileAnotherCopy,
+    testing::Values(
+        ConcurrentCase{"other_note_changed",
+                       "UPDATE notes SET note = 'Позвонить папе' WHERE id = 2",
+                       "",
+                       {},
+                       "",
+                       {"Позвонить папе", "Купить кефир"}},
+        ConcurrentCase{"note_changed",
+                       "UPDATE notes SET note = 'Купить хлеб' WHERE id = 1",
+                       "",
+                       changed_warning,
+                       "Купить кефир",
+                       {"Позвонить маме", "Купить хлеб"}},
+        ConcurrentCase{
+            "note_deleted", "DELETE FROM notes WHERE id = 1", "", deleted_warning, "Купить кефир", {"Позвонить маме"}},
+        ConcurrentCase{"note_deleted_with_a_draft_in_the_input",
+                       "DELETE FROM notes WHERE id = 1",
+                       "черновик",
+                       deleted_warning,
+                       "черновик\nКупить кефир",
+                       {"Позвонить маме"}}),
+    [](const testing::TestParamInfo<ConcurrentCase>& param_info) { return std::string(param_info.param.name); });
+
+// A notebook another tool made with its texts in UTF-16: shown, searched, edited and added to as
+// the same notebook in UTF-8 would be.
+TEST_F(OtherProgramsNotes, AUtf16NotebookWorksLikeAnyOther) {
+    another_program(home.notebook(), std::string("PRAGMA encoding = 'UTF-16le';") + notebook_statements::create_table +
+                                         ";" + notebook_statements::create_index + ";" +
+                                         notebook_statements::create_triggers +
+                                         "INSERT INTO notes (date, note) VALUES ('2024-01-01 10:00:00', 'Купить "
+                                         "молоко'), ('2024-01-02 10:00:00', 'Позвонить маме');");
+    start();
+    EXPECT_EQ(shown_texts(), (Texts{"Позвонить маме", "Купить молоко"}));
+    type_text(search_field(), "мол");
+    EXPECT_EQ(shown_texts(), (Texts{"Купить молоко"}));
+
+    select_rows({0});
+    dialogs->text_answers.emplace_back(QString("Купить кефир"));
+    app->edit_selected_note();
+    note_input()->setPlainText("Новая заметка");
+    app->add_note();
+    EXPECT_TRUE(dialogs->shown_of({Kind::Warning, Kind::Error}).empty());
+    EXPECT_EQ(shown_texts(), (Texts{"Новая заметка", "Позвонить маме", "Купить кефир"}));
+    EXPECT_EQ(shown_rows(), stored_rows());
+    EXPECT_EQ(integrity_of(home.notebook()), "ok");
+}
+
+// Notes another program stored before the file had an index are found, edited and deleted.
+TEST_F(OtherProgramsNotes, NotesStoredBeforeAnyIndexAreFoundEditedAndDeleted) {
+    another_program(home.notebook(), std::string(notebook_statements::create_table) +
+                                         "; INSERT INTO notes (date, note) VALUES ('2024-01-01 10:00:00', 'Купить "
+                                         "молоко'), ('2024-01-02 10:00:00', 'молоко и хлеб');");
+    start();
+    type_text(search_field(), "мол");
+    ASSERT_EQ(shown_texts(), (Texts{"молоко и хлеб", "Купить молоко"}));
+
+    select_rows({1});
+    dialogs->text_answers.emplace_back(QString("Купить кефир"));
+    app->edit_selected_note();
+    select_rows({0});
+    dialogs->yes_no_answers.push_back(true);
+    app->delete_selected_note();
+    EXPECT_TRUE(dialogs->shown_of({Kind::Warning, Kind::Error}).empty());
+    EXPECT_EQ(shown_texts(), (Texts{"Купить кефир"}));
+    EXPECT_EQ(shown_rows(), stored_rows());
+    EXPECT_EQ(integrity_of(home.notebook()), "ok");
+}
+
+// A note or a date of a million characters, from another program: each cell and the note's tool
+// tip hold no more than a screen can show, with "…" where the text goes on. The short note beside
+// them is shown whole.
+struct HugeCase {
+    const char* name;
+    std::string note;
+    std::string date;
+};
+
+class HugeText : public NotebookFixture, public testing::WithParamInterface<HugeCase> {};
+
+TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
+    const HugeCase& c = GetParam();
+    store({{c.date, c.note}, {"2024-01-01 10:00:00", "короткая"}});
+    start();
+    const ScreenCapacity capacity = screen_capacity(QApplication::font(), QToolTip::font());
+    const QAbstractItemModel* model = tree()->model();
+    const int huge_row = 0; // its date is the newer
+    for (const int column : {NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
+        const std::size_t stored_length = column == NoteListModel::DateColumn ? c.date.size() : c.note.size();
+        const QString shown = cell(huge_row, static_cast<NoteListModel::Column>(column));
+        if (stored_length < 1000) {
+            EXPECT_FALSE(shown.endsWith(QChar(0x2026))) << column;
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << column;
+        EXPECT_LE(static_cast<std::size_t>(shown.size()), capacity.characters + 1) << column;
+        EXPECT_LE(static_cast<std::size_t>(shown.count(u'\n')), capacity.lines) << column;
+    }
+    EXPECT_EQ(cell(1 - huge_row, NoteListModel::NoteColumn), "короткая");
+    const QString tool_tip = model->index(huge_row, NoteListModel::NoteColumn).data(Qt::ToolTipRole).toString();
+    EXPECT_LT(static_cast<std::size_t>(tool_tip.size()), 4 * capacity.characters + 1000);
+    EXPECT_EQ(tool_tip.contains(QChar(0x2026)), c.note.size() >= 1000);
+
+    // Painting and the search's marks go over what is shown only.
+    window->resize(640, 480);
+    window->show();
+    tree()->viewport()->repaint();
+    type_text(search_field(), "мол");
+    tree()->viewport()->repaint();
+    EXPECT_EQ(shown_rows().size(), c.note.starts_with("молния") ? 1U : 0U);
+}
+
+std::string repeated(const std::string& piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) {
+        out += piece;
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, HugeText,
+    testing::Values(HugeCase{"note_of_words", repeated("молния над морем ", 1'000'000), "2024-02-01 10:00:00"},
+                    HugeCase{"note_without_a_space", repeated("ж", 1'000'000), "2024-02-01 10:00:00"},
+                    HugeCase{"note_of_line_breaks", repeated("молния\n", 1'000'000), "2024-02-01 10:00:00"},
+                    HugeCase{"date", "обычная", "2024-02-01 " + repeated("9", 1'000'000)}),
+    [](const testing::TestParamInfo<HugeCase>& param_info) { return std::string(param_info.param.name); });
+
+} // namespace

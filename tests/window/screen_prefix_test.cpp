@@ -1,0 +1,43 @@
+#include "screen_prefix.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PrefixCase {
+    const char* name;
+    std::string text;
+    ScreenCapacity capacity;
+    QString shown;
+};
+
+class ScreenPrefixOf : public testing::TestWithParam<PrefixCase> {};
+
+// Characters are counted as code points, malformed bytes as one each, and line breaks of every
+// kind; a cut never splits a character, and "…" says the text goes on.
+TEST_P(ScreenPrefixOf, KeepsWhatFitsAndMarksTheRest) {
+    const PrefixCase& c = GetParam();
+    const ScreenPrefix prefix = screen_prefix(c.text, c.capacity);
+    EXPECT_EQ(prefix.text, c.shown);
+    EXPECT_EQ(prefix.cut, c.shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(QString::fromUtf8(c.text.substr(0, prefix.bytes)) + (prefix.cut ? QString(QChar(0x2026)) : QString()),
+              c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ScreenPrefixOf,
+                         testing::Values(PrefixCase{"fits", "молоко", {6, 1}, "молоко"},
+                                         PrefixCase{"one_character_too_many", "молоко!", {6, 1}, "молоко…"},
+                                         PrefixCase{"four_byte_characters", "😀😀😀", {2, 1}, "😀😀…"},
+                                         PrefixCase{"malformed_bytes_count_as_characters",
+                                                    "a\xff\xfe"
+                                                    "b",
+                                                    {3, 1},
+                                                    QString("a") + QChar(0xFFFD) + QChar(0xFFFD) + QChar(0x2026)},
+                                         PrefixCase{"lines", "1\n2\r\n3\u20284", {100, 2}, "1\n2\r…"},
+                                         PrefixCase{"lines_that_fit", "1\n2", {100, 2}, "1\n2"},
+                                         PrefixCase{"empty", "", {0, 0}, ""}),
+                         [](const testing::TestParamInfo<PrefixCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+} // namespace
