@@ -64,6 +64,10 @@ QString NoteListModel::shown_text(std::string_view utf8) const {
     return screen_prefix(utf8, capacity_).text;
 }
 
+QString NoteListModel::tool_tip_text(std::string_view utf8) const {
+    return screen_prefix(utf8, wrapped_capacity(capacity_, static_cast<std::size_t>(tool_tip_line_length))).text;
+}
+
 int NoteListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
@@ -85,7 +89,7 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         return role == MarkedSpansRole ? QVariant::fromValue(marked_spans(row))
-                                       : QVariant(note_tool_tip(shown_text(rows_->note(row))));
+                                       : QVariant(note_tool_tip(tool_tip_text(rows_->note(row))));
     }
     if (role != Qt::DisplayRole) {
         return {};

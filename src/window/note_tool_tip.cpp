@@ -1,6 +1,7 @@
 #include "note_tool_tip.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextBoundaryFinder>
 #include <QToolTip>
 #include <algorithm>
@@ -13,6 +14,13 @@ constexpr QChar zero_width_space(0x200B);
 // The note with a zero-width space inside every unbreakable run wherever it grows wider than
 // `limit` pixels.
 QString breakable(const QString& note, const QFontMetricsF& metrics, qreal limit) {
+    // Measuring a character shapes it: each one is measured once, however often the note holds it.
+    QHash<QString, qreal> advances;
+    const auto advance_of = [&](const QString& character) {
+        const auto found = advances.constFind(character);
+        return found != advances.constEnd() ? *found
+                                            : *advances.insert(character, metrics.horizontalAdvance(character));
+    };
     QString out;
     out.reserve(note.size() + note.size() / 16);
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, note);
@@ -28,7 +36,7 @@ QString breakable(const QString& note, const QFontMetricsF& metrics, qreal limit
             // Never between the two halves of a surrogate pair.
             if (!c.isLowSurrogate()) {
                 const qsizetype units = c.isHighSurrogate() && at + 1 < run_end ? 2 : 1;
-                const qreal advance = metrics.horizontalAdvance(note.mid(at, units));
+                const qreal advance = advance_of(note.mid(at, units));
                 if (taken > 0 && taken + advance > limit) {
                     out += zero_width_space;
                     taken = 0;

@@ -1,5 +1,6 @@
 #include "screen_prefix.h"
 
+#include "text_rules.h"
 #include "utf8_cursor.h"
 #include "utf8_text.h"
 
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr QChar ellipsis(0x2026);
+// A note this program stores is never cut, whatever the screen: a screen reader reads the cell's
+// whole text, and the tool tip shows the whole note.
+constexpr auto whole_note = text_rules::max_note_length;
 // Used when the platform reports no screen at all.
 constexpr QSize fallback_screen(3840, 2160);
 
@@ -48,23 +52,30 @@ ScreenCapacity screen_capacity(const QFont& first, const QFont& second) {
     const qreal narrowest = std::max<qreal>(1, std::min(a.averageCharWidth(), b.averageCharWidth()));
     const qreal lowest = std::max<qreal>(1, std::min(a.lineSpacing(), b.lineSpacing()));
     const QSize screen = largest_screen();
-    const auto lines = static_cast<std::size_t>(std::ceil(screen.height() / lowest));
-    const auto per_line = static_cast<std::size_t>(std::ceil(screen.width() / narrowest));
-    return {lines * per_line, lines};
+    const auto lines = std::max(static_cast<std::size_t>(std::ceil(screen.height() / lowest)), whole_note);
+    const auto per_line = std::max(static_cast<std::size_t>(std::ceil(screen.width() / narrowest)), whole_note);
+    return {lines * per_line, per_line, lines};
+}
+
+ScreenCapacity wrapped_capacity(const ScreenCapacity& screen, std::size_t line_length) {
+    const std::size_t characters = std::max(screen.lines * line_length, whole_note);
+    return {characters, characters, screen.lines};
 }
 
 ScreenPrefix screen_prefix(std::string_view utf8, const ScreenCapacity& capacity) {
     std::size_t characters = 0;
+    std::size_t on_this_line = 0;
     std::size_t line_breaks = 0;
     Utf8Cursor cursor(utf8);
     for (; !cursor.at_end(); cursor.advance()) {
-        if (characters == capacity.characters || line_breaks == capacity.lines) {
+        const bool line_break = cursor.valid() && breaks_line(cursor.code_point());
+        if (characters == capacity.characters || line_breaks == capacity.lines ||
+            (!line_break && on_this_line == capacity.line_length)) {
             break;
         }
         ++characters;
-        if (cursor.valid() && breaks_line(cursor.code_point())) {
-            ++line_breaks;
-        }
+        on_this_line = line_break ? 0 : on_this_line + 1;
+        line_breaks += line_break ? 1 : 0;
     }
     const std::size_t bytes = cursor.at_end() ? utf8.size() : cursor.offset();
     ScreenPrefix prefix{from_utf8(utf8.substr(0, bytes)), bytes, bytes < utf8.size()};
