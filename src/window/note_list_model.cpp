@@ -20,13 +20,13 @@ int utf16_position(std::string_view utf8, std::size_t byte_offset) {
 } // namespace
 
 NoteListModel::NoteListModel(QObject* parent)
-    : QAbstractTableModel(parent), capacity_(screen_capacity(QApplication::font(), QToolTip::font())) {}
+    : QAbstractTableModel(parent), screen_(screen_text(QApplication::font(), QToolTip::font())) {}
 
 NoteListModel::~NoteListModel() = default;
 
 void NoteListModel::replace_rows(std::shared_ptr<const NoteRows> rows, std::vector<std::string> search_words) {
     beginResetModel();
-    capacity_ = screen_capacity(QApplication::font(), QToolTip::font());
+    screen_ = screen_text(QApplication::font(), QToolTip::font());
     rows_ = std::move(rows);
     search_words_ = std::move(search_words);
     marks_cache_.clear();
@@ -47,7 +47,8 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
             marker_ = std::make_unique<MatchMarker>();
         }
         // Only what the cell can show is marked; the rest of a huge note is never drawn.
-        const std::string_view note = rows_->note(row).substr(0, screen_prefix(rows_->note(row), capacity_).bytes);
+        const std::string_view note =
+            rows_->note(row).substr(0, screen_prefix(rows_->note(row), cell_limit(screen_)).bytes);
         for (const MarkedRange& range : marker_->marked_ranges(search_words_, note)) {
             const int start = utf16_position(note, range.begin);
             spans.push_back({start, utf16_position(note, range.end) - start});
@@ -61,11 +62,11 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
 }
 
 QString NoteListModel::shown_text(std::string_view utf8) const {
-    return screen_prefix(utf8, capacity_).text;
+    return screen_prefix(utf8, cell_limit(screen_)).text;
 }
 
 QString NoteListModel::tool_tip_text(std::string_view utf8) const {
-    return screen_prefix(utf8, wrapped_capacity(capacity_, static_cast<std::size_t>(tool_tip_line_length))).text;
+    return screen_prefix(utf8, wrapped_limit(screen_, static_cast<std::size_t>(tool_tip_line_length))).text;
 }
 
 int NoteListModel::rowCount(const QModelIndex& parent) const {

@@ -49,7 +49,7 @@ private:
 
     std::shared_ptr<const NoteRows> rows_ = std::make_shared<const NoteRows>();
     std::vector<std::string> search_words_;
-    ScreenCapacity capacity_{};
+    ScreenText screen_{};
     mutable std::unique_ptr<MatchMarker> marker_;
     // Marks of the rows painted so far in this result; a few hundred at most are kept.
     mutable std::unordered_map<std::size_t, Spans> marks_cache_;

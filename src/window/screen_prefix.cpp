@@ -46,31 +46,36 @@ QSize largest_screen() {
 
 } // namespace
 
-ScreenCapacity screen_capacity(const QFont& first, const QFont& second) {
+ScreenText screen_text(const QFont& first, const QFont& second) {
     const QFontMetricsF a(first);
     const QFontMetricsF b(second);
     const qreal narrowest = std::max<qreal>(1, std::min(a.averageCharWidth(), b.averageCharWidth()));
     const qreal lowest = std::max<qreal>(1, std::min(a.lineSpacing(), b.lineSpacing()));
     const QSize screen = largest_screen();
-    const auto lines = std::max(static_cast<std::size_t>(std::ceil(screen.height() / lowest)), whole_note);
-    const auto per_line = std::max(static_cast<std::size_t>(std::ceil(screen.width() / narrowest)), whole_note);
-    return {lines * per_line, per_line, lines};
+    return {static_cast<std::size_t>(std::ceil(screen.height() / lowest)),
+            static_cast<std::size_t>(std::ceil(screen.width() / narrowest))};
 }
 
-ScreenCapacity wrapped_capacity(const ScreenCapacity& screen, std::size_t line_length) {
-    const std::size_t characters = std::max(screen.lines * line_length, whole_note);
-    return {characters, characters, screen.lines};
+TextLimit cell_limit(const ScreenText& screen) {
+    const std::size_t lines = std::max(screen.lines, whole_note);
+    const std::size_t line_length = std::max(screen.line_length, whole_note);
+    return {lines * line_length, line_length, lines};
 }
 
-ScreenPrefix screen_prefix(std::string_view utf8, const ScreenCapacity& capacity) {
+TextLimit wrapped_limit(const ScreenText& screen, std::size_t wrap_length) {
+    const std::size_t characters = std::max(screen.lines * wrap_length, whole_note);
+    return {characters, characters, std::max(screen.lines, whole_note)};
+}
+
+ScreenPrefix screen_prefix(std::string_view utf8, const TextLimit& limit) {
     std::size_t characters = 0;
     std::size_t on_this_line = 0;
     std::size_t line_breaks = 0;
     Utf8Cursor cursor(utf8);
     for (; !cursor.at_end(); cursor.advance()) {
         const bool line_break = cursor.valid() && breaks_line(cursor.code_point());
-        if (characters == capacity.characters || line_breaks == capacity.lines ||
-            (!line_break && on_this_line == capacity.line_length)) {
+        if (characters == limit.characters || line_breaks == limit.lines ||
+            (!line_break && on_this_line == limit.line_length)) {
             break;
         }
         ++characters;

@@ -2,6 +2,7 @@
 // or deleted while its prompt was open, a notebook kept in UTF-16, notes stored before any index,
 // and notes far longer than any the window would store itself.
 #include "file_integrity.h"
+#include "note_tool_tip.h"
 #include "notebook_fixture.h"
 #include "notebook_statements.h"
 #include "screen_prefix.h"
@@ -151,7 +152,9 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
     const HugeCase& c = GetParam();
     store({{c.date, c.note}, {"2024-01-01 10:00:00", "короткая"}});
     start();
-    const ScreenCapacity capacity = screen_capacity(QApplication::font(), QToolTip::font());
+    const ScreenText screen = screen_text(QApplication::font(), QToolTip::font());
+    const TextLimit capacity = cell_limit(screen);
+    const TextLimit tip_capacity = wrapped_limit(screen, tool_tip_line_length);
     const QAbstractItemModel* model = tree()->model();
     const int huge_row = 0; // its date is the newer
     for (const int column : {NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
@@ -164,10 +167,14 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << column;
         EXPECT_LE(static_cast<std::size_t>(shown.size()), capacity.characters + 1) << column;
         EXPECT_LE(static_cast<std::size_t>(shown.count(u'\n')), capacity.lines) << column;
+        for (const QString& line : shown.split(u'\n')) {
+            EXPECT_LE(static_cast<std::size_t>(line.size()), capacity.line_length + 1) << column;
+        }
     }
     EXPECT_EQ(cell(1 - huge_row, NoteListModel::NoteColumn), "короткая");
     const QString tool_tip = model->index(huge_row, NoteListModel::NoteColumn).data(Qt::ToolTipRole).toString();
-    EXPECT_LT(static_cast<std::size_t>(tool_tip.size()), 4 * capacity.characters + 1000);
+    // The tip's markup and the breaks it allows inside long words come on top of the note's text.
+    EXPECT_LT(static_cast<std::size_t>(tool_tip.size()), 2 * tip_capacity.characters + 1000);
     EXPECT_EQ(tool_tip.contains(QChar(0x2026)), c.note.size() >= 1000);
 
     // Painting and the search's marks go over what is shown only.

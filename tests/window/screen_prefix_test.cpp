@@ -7,7 +7,7 @@ namespace {
 struct PrefixCase {
     const char* name;
     std::string text;
-    ScreenCapacity capacity;
+    TextLimit limit;
     QString shown;
 };
 
@@ -17,7 +17,7 @@ class ScreenPrefixOf : public testing::TestWithParam<PrefixCase> {};
 // kind; a cut never splits a character, and "…" says the text goes on.
 TEST_P(ScreenPrefixOf, KeepsWhatFitsAndMarksTheRest) {
     const PrefixCase& c = GetParam();
-    const ScreenPrefix prefix = screen_prefix(c.text, c.capacity);
+    const ScreenPrefix prefix = screen_prefix(c.text, c.limit);
     EXPECT_EQ(prefix.text, c.shown);
     EXPECT_EQ(prefix.cut, c.shown.endsWith(QChar(0x2026)));
     EXPECT_EQ(QString::fromUtf8(c.text.substr(0, prefix.bytes)) + (prefix.cut ? QString(QChar(0x2026)) : QString()),
