@@ -200,7 +200,8 @@ protected:
             return;
         }
         expect_dialogs({{Kind::Prompt, "Введите новую заметку:"}});
-        if (kind >= 3) {
+        // Confirmed with the text it already holds, an edit writes nothing, as if cancelled.
+        if (kind >= 3 && *answer != model[*id].text) {
             model[*id].text = *answer;
             filter.reset();
             list_refilled();
