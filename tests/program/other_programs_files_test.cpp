@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {
@@ -43,6 +44,8 @@ struct OpenedCase {
     const char* name;
     std::string made_by_other;
     const char* shown;
+
+    friend void PrintTo(const OpenedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OpensAnotherProgramsFile : public testing::TestWithParam<OpenedCase> {};
@@ -87,6 +90,8 @@ struct RefusedCase {
     std::string made_by_other;
     const char* named_in_error;
     std::string other_program_goes_on;
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RefusesAnotherProgramsFile : public testing::TestWithParam<RefusedCase> {};

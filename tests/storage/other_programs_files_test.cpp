@@ -14,6 +14,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,8 @@ struct ForeignCase {
     const char* name;
     std::string script;
     const char* named_in_error;
+
+    friend void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ForeignSchema : public testing::TestWithParam<ForeignCase> {};
@@ -164,6 +167,8 @@ struct EditCase {
     const char* other_program; // what another program does after the note was read, if anything
     EditResult result;
     const char* stored_after; // nullptr: the note is gone
+
+    friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EditAgainstAnotherProgram : public testing::TestWithParam<EditCase> {};
@@ -203,6 +208,8 @@ struct LinkCase {
     // {link in the home, what it points to}; "~/" starts a path from the home, made absolute.
     std::vector<std::pair<std::string, std::string>> links;
     std::string target; // in the home
+
+    friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NotebookThroughALink : public testing::TestWithParam<LinkCase> {};

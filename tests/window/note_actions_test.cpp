@@ -203,6 +203,8 @@ TEST_F(NoteActions, DeleteAsksAndKeepsTheOtherIds) {
 struct UnchangedCase {
     const char* name;
     const char* stored_as; // the note's value, as SQL
+
+    friend void PrintTo(const UnchangedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EditConfirmedUnchanged : public NotebookFixture, public testing::WithParamInterface<UnchangedCase> {};

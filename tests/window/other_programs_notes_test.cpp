@@ -34,6 +34,8 @@ struct ConcurrentCase {
     QString warning;
     QString input_after;
     Texts stored_after;
+
+    friend void PrintTo(const ConcurrentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EditWhileAnotherCopy : public NotebookFixture, public testing::WithParamInterface<ConcurrentCase> {};
@@ -144,6 +146,8 @@ struct HugeCase {
     const char* name;
     std::string note;
     std::string date;
+
+    friend void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HugeText : public NotebookFixture, public testing::WithParamInterface<HugeCase> {};

@@ -1,6 +1,7 @@
 #include "screen_prefix.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -9,6 +10,8 @@ struct PrefixCase {
     std::string text;
     TextLimit limit;
     QString shown;
+
+    friend void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScreenPrefixOf : public testing::TestWithParam<PrefixCase> {};
