@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -66,7 +67,8 @@ QString NoteListModel::shown_text(std::string_view utf8) const {
 }
 
 QString NoteListModel::tool_tip_text(std::string_view utf8) const {
-    return screen_prefix(utf8, wrapped_limit(screen_, static_cast<std::size_t>(tool_tip_line_length))).text;
+    const ScreenText tip{std::min(screen_.lines, tool_tip_most_lines), screen_.line_length};
+    return screen_prefix(utf8, wrapped_limit(tip, static_cast<std::size_t>(tool_tip_line_length))).text;
 }
 
 int NoteListModel::rowCount(const QModelIndex& parent) const {

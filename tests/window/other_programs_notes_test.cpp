@@ -158,7 +158,8 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
     start();
     const ScreenText screen = screen_text(QApplication::font(), QToolTip::font());
     const TextLimit capacity = cell_limit(screen);
-    const TextLimit tip_capacity = wrapped_limit(screen, tool_tip_line_length);
+    const TextLimit tip_capacity =
+        wrapped_limit({std::min(screen.lines, tool_tip_most_lines), screen.line_length}, tool_tip_line_length);
     const QAbstractItemModel* model = tree()->model();
     const int huge_row = 0; // its date is the newer
     for (const int column : {NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
