@@ -16,6 +16,8 @@ namespace {
 
 const QString bridge_connection = QStringLiteral("a11y");
 const QString object_path_prefix = QStringLiteral("/org/a11y/atspi/accessible/");
+const QString event_interface = QStringLiteral("org.a11y.atspi.Event.Object");
+const QString marker_kind = QStringLiteral("notebook-test-marker");
 
 ScreenReaderRecorder* current = nullptr;
 
@@ -38,8 +40,8 @@ ScreenReaderRecorder::ScreenReaderRecorder() {
     server_ = std::make_unique<QDBusServer>(QStringLiteral("unix:tmpdir=") + QDir::tempPath());
     connect(server_.get(), &QDBusServer::newConnection, this, [this](const QDBusConnection& peer) {
         peer_ = peer;
-        peer_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                       QStringLiteral("PropertyChange"), this, SLOT(property_changed(QDBusMessage)));
+        peer_->connect(QString(), QString(), event_interface, QStringLiteral("PropertyChange"), this,
+                       SLOT(property_changed(QDBusMessage)));
     });
     QDBusConnection::connectToPeer(server_->address(), bridge_connection);
     QElapsedTimer waited;
@@ -76,6 +78,10 @@ void ScreenReaderRecorder::record(QAccessibleEvent* event) {
 
 void ScreenReaderRecorder::property_changed(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() >= 2 && arguments.at(0).toString() == marker_kind) {
+        markers_received_ = arguments.at(1).toInt();
+        return;
+    }
     if (arguments.size() < 4 || arguments.at(0).toString() != QStringLiteral("accessible-description") ||
         !message.path().startsWith(object_path_prefix)) {
         return;
@@ -98,14 +104,31 @@ std::vector<ScreenReaderRecorder::Event> ScreenReaderRecorder::events_of(QAccess
     return found;
 }
 
+void ScreenReaderRecorder::flush() {
+    // Signals on one connection arrive in the order they were sent: once a marker sent after them
+    // has come, so has every signal the program sent before it.
+    const int marker = ++markers_sent_;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/"), event_interface, QStringLiteral("PropertyChange"));
+    signal << marker_kind << marker << 0 << QVariant::fromValue(QDBusVariant(QString()));
+    QDBusConnection(bridge_connection).send(signal);
+    QElapsedTimer waited;
+    waited.start();
+    while (markers_received_ < marker && waited.elapsed() < 30'000) {
+        QTest::qWait(5);
+    }
+    if (markers_received_ < marker) {
+        throw std::runtime_error("a signal on the private connection never arrived");
+    }
+}
+
 std::vector<ScreenReaderRecorder::Heard> ScreenReaderRecorder::heard() {
-    // Signals on the peer connection arrive through the event loop: let any that are on the way in.
-    QTest::qWait(20);
+    flush();
     return said_;
 }
 
 void ScreenReaderRecorder::clear() {
-    QTest::qWait(20);
+    flush();
     events_.clear();
     said_.clear();
     description_signals_.clear();

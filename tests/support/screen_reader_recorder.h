@@ -66,12 +66,16 @@ private slots:
 
 private:
     static void record(QAccessibleEvent* event);
+    // Waits until every signal sent on the bridge's connection so far has arrived.
+    void flush();
 
     std::vector<Event> events_;
     std::vector<Heard> said_;
     std::vector<Heard> description_signals_;
     std::unique_ptr<QDBusServer> server_;
     std::optional<QDBusConnection> peer_;
+    int markers_sent_ = 0;
+    int markers_received_ = 0;
 };
 
 // The id of what a screen reader has as the focus in `widget`: the widget, or a list's current cell.
