@@ -17,3 +17,19 @@ QString note_count_text(std::size_t count) {
     }
     return QString::number(count) + u' ' + noun;
 }
+
+QString note_change_text(NoteChange change, std::size_t count) {
+    QString done;
+    switch (change) {
+    case NoteChange::Added:
+        done = QStringLiteral("Заметка добавлена");
+        break;
+    case NoteChange::Edited:
+        done = QStringLiteral("Заметка изменена");
+        break;
+    case NoteChange::Deleted:
+        done = QStringLiteral("Заметка удалена");
+        break;
+    }
+    return done + QStringLiteral(". ") + note_count_text(count);
+}

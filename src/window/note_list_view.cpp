@@ -40,7 +40,23 @@ void NoteListView::focusInEvent(QFocusEvent* event) {
     // returns, and a screen reader then says the list's name and no row. The current row is
     // reported again once that has happened.
     QTreeView::focusInEvent(event);
+    select_current_row_if_none(event->reason());
     QMetaObject::invokeMethod(this, &NoteListView::announce_current_row, Qt::QueuedConnection);
+}
+
+void NoteListView::select_current_row_if_none(Qt::FocusReason reason) {
+    // The row a screen reader reads on entering the list is the current one; «Редактировать» and
+    // «Удалить» act on the selected one. Entered from the keyboard with nothing selected, the
+    // current row is selected too, so that the two are the same, as the arrow keys keep them. A
+    // click selects what it clicks; the focus coming back after a dialog, or given by the program,
+    // leaves the selection as it is (after a refill, empty).
+    const bool from_keyboard =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    const QModelIndex current = currentIndex();
+    if (!from_keyboard || !current.isValid() || selectionModel()->hasSelection()) {
+        return;
+    }
+    selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void NoteListView::announce_current_row() {

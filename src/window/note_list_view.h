@@ -3,7 +3,8 @@
 #include <QTreeView>
 
 // The note list: a tree view of rows that stays where the user put it sideways, and that tells a
-// screen reader which row the cursor is on when the list gets the focus.
+// screen reader which row the cursor is on when the list gets the focus, a row that the keyboard
+// also selects when nothing else is.
 class NoteListView final : public QTreeView {
     Q_OBJECT
 
@@ -18,5 +19,6 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    void select_current_row_if_none(Qt::FocusReason reason);
     void announce_current_row();
 };

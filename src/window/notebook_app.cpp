@@ -12,12 +12,14 @@
 #include "note_list_view.h"
 #include "note_text_rules.h"
 #include "qt_dialogs.h"
+#include "return_presses_button.h"
 #include "screen_reader_announcement.h"
 #include "selection_after_focus.h"
 #include "storage_error.h"
 #include "text_rules.h"
 #include "utf8_text.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -100,13 +102,25 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
     return row;
 }
 
+// A push button that runs `handler` when pressed, by the mouse, Space, Return or Enter; `context` is
+// the connection's.
 template <typename Handler>
-QPushButton* action_button(QWidget* parent, const QString& caption, const char* object_name, const char* action,
-                           Handler handler) {
+QPushButton* action_button(QWidget* parent, QObject* context, const QString& caption, const char* object_name,
+                           const char* action, Handler handler) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(object_name));
-    QObject::connect(button, &QPushButton::clicked, parent, [action, handler] { run_guarded(action, handler); });
+    button->installEventFilter(new ReturnPressesButton(button));
+    QObject::connect(button, &QPushButton::clicked, context, [action, handler] { run_guarded(action, handler); });
     return button;
+}
+
+// Where a screen reader is: the control in `window` that has the keyboard focus, if any.
+QWidget* focused_control(QWidget& window) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || (focused != &window && !window.isAncestorOf(focused))) {
+        return nullptr;
+    }
+    return focused;
 }
 
 } // namespace
@@ -149,8 +163,10 @@ void NotebookApp::build_controls() {
     layout->addWidget(note_input);
 
     layout->addLayout(button_row({
-        action_button(root, QStringLiteral("Добавить заметку"), "add_button", "add_note", [this] { add_note(); }),
-        action_button(root, QStringLiteral("Очистить"), "clear_button", "clear_input", [this] { clear_input(); }),
+        action_button(root, &handlers, QStringLiteral("Добавить заметку"), "add_button", "add_note",
+                      [this] { add_note(); }),
+        action_button(root, &handlers, QStringLiteral("Очистить"), "clear_button", "clear_input",
+                      [this] { clear_input(); }),
     }));
 
     search_var.add_observer([this] { run_guarded("search_notes", [this] { search_notes(); }); });
@@ -161,14 +177,19 @@ void NotebookApp::build_controls() {
     search_var.bind(search_field);
     search_field->installEventFilter(new SelectionAfterFocus(search_field));
     layout->addWidget(search_field);
-    // The count goes to the screen reader as a change of the field's description: the field keeps
-    // the focus, and nothing shows on screen.
-    count_announcement = new QTimer(root);
+    // The count goes to the screen reader about the control that has the focus (the search field
+    // while the user types, the button after an action): nothing moves the focus or shows on screen.
+    count_announcement = new QTimer(&handlers);
     count_announcement->setSingleShot(true);
     count_announcement->setInterval(count_announcement_delay_ms);
-    QObject::connect(count_announcement, &QTimer::timeout, root, [this] {
+    QObject::connect(count_announcement, &QTimer::timeout, &handlers, [this] {
         run_guarded("announce_note_count", [this] {
-            announce_as_description(*search_field, note_count_text(static_cast<std::size_t>(notes_model->rowCount())));
+            const auto count = static_cast<std::size_t>(notes_model->rowCount());
+            const QString text = announced_change ? note_change_text(*announced_change, count) : note_count_text(count);
+            announced_change.reset();
+            if (QWidget* focused = focused_control(*root)) {
+                announce(*focused, text);
+            }
         });
     });
 
@@ -198,15 +219,16 @@ void NotebookApp::build_controls() {
     tree->setColumnWidth(NoteListModel::NoteColumn, note_column_width);
     // A double click on a row edits that row (its first click selected it); one on the headings or
     // on empty space below the rows edits whatever selection stands, so the headings listen too.
-    auto* double_clicks = new DoubleClickFilter([this] { run_guarded("edit_note", [this] { edit_note(); }); }, tree);
+    auto* double_clicks =
+        new DoubleClickFilter([this] { run_guarded("edit_note", [this] { edit_note(); }); }, &handlers);
     tree->viewport()->installEventFilter(double_clicks);
     tree->header()->viewport()->installEventFilter(double_clicks);
     layout->addWidget(tree, 1);
 
     layout->addLayout(button_row({
-        action_button(root, QStringLiteral("Редактировать"), "edit_button", "edit_selected_note",
+        action_button(root, &handlers, QStringLiteral("Редактировать"), "edit_button", "edit_selected_note",
                       [this] { edit_selected_note(); }),
-        action_button(root, QStringLiteral("Удалить"), "delete_button", "delete_selected_note",
+        action_button(root, &handlers, QStringLiteral("Удалить"), "delete_button", "delete_selected_note",
                       [this] { delete_selected_note(); }),
     }));
 }
@@ -225,6 +247,7 @@ void NotebookApp::add_note() {
     // After an add, edit or delete the list shows every note, whatever the search field holds: the
     // field keeps its text, and its filter comes back with the field's next change.
     load_notes();
+    announce_soon(NoteChange::Added);
 }
 
 void NotebookApp::clear_input() {
@@ -248,7 +271,7 @@ void NotebookApp::search_notes() {
     const std::string text = text_rules::trim(to_utf8(search_var.get()));
     if (text.empty()) {
         refill(notes.all_notes());
-        count_announcement->start();
+        announce_soon();
         return;
     }
     // Split once: the statement's expression and the list's marks are both made from these words.
@@ -270,7 +293,7 @@ void NotebookApp::search_notes() {
         return;
     }
     refill(std::move(rows), std::move(words));
-    count_announcement->start();
+    announce_soon();
 }
 
 void NotebookApp::edit_selected_note() {
@@ -297,8 +320,12 @@ void NotebookApp::edit_selected_note() {
         // user typed waits in the note input.
         keep_in_note_input(*answer);
         dialogs->warn(error_title, result == EditResult::note_gone ? edit_note_gone : edit_note_changed);
+        load_notes();
+        announce_soon();
+        return;
     }
     load_notes();
+    announce_soon(NoteChange::Edited);
 }
 
 void NotebookApp::edit_note() {
@@ -316,6 +343,7 @@ void NotebookApp::delete_selected_note() {
     }
     notes.remove(selected->id);
     load_notes();
+    announce_soon(NoteChange::Deleted);
 }
 
 void NotebookApp::keep_in_note_input(const QString& text) {
@@ -338,6 +366,15 @@ std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, 
 
 void NotebookApp::refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words) {
     notes_model->replace_rows(std::move(rows), std::move(words));
+}
+
+void NotebookApp::announce_soon(std::optional<NoteChange> change) {
+    // A search right after an action does not hide what the action did: the next announcement says
+    // both, with the count of the list as the search leaves it.
+    if (change) {
+        announced_change = change;
+    }
+    count_announcement->start();
 }
 
 std::optional<NoteRow> NotebookApp::selected_note() const {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "dialogs.h"
+#include "note_count_text.h"
 #include "note_row.h"
 #include "note_source.h"
 #include "notebook_database.h"
 #include "observable_text.h"
 
+#include <QObject>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,9 @@ private:
     // `words`: those of the search the rows came from, whose matches the list marks; none for all.
     void refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words = {});
     std::optional<NoteRow> selected_note() const;
+    // Has a screen reader told, once the list has settled, how many notes it shows: after `change`
+    // to a note, what was done first; after a search, only the count.
+    void announce_soon(std::optional<NoteChange> change = std::nullopt);
 
     QWidget* root;
     std::string db_path;
@@ -68,6 +73,12 @@ private:
     QLineEdit* search_field = nullptr;
     QTreeView* tree = nullptr;
     NoteListModel* notes_model = nullptr;
-    // Started by every refill of a search; when it runs out, a screen reader hears the count.
+    // Started by every refill of a search and by every change to a note; when it runs out, a screen
+    // reader hears the count, after what was done to a note, if anything.
     QTimer* count_announcement = nullptr;
+    std::optional<NoteChange> announced_change;
+    // The context of every connection and filter that calls back into this object, and the parent of
+    // the timer: declared last, it is destroyed first, and takes them all with it. The window and its
+    // controls outlive the notebook, and nothing of theirs can reach it afterwards.
+    QObject handlers;
 };

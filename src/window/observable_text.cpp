@@ -9,7 +9,7 @@ void ObservableText::add_observer(std::function<void()> observer) {
 void ObservableText::bind(QLineEdit* field) {
     field_ = field;
     field_->setText(value_);
-    QObject::connect(field_, &QLineEdit::textChanged, field_, [this](const QString& text) {
+    QObject::connect(field_, &QLineEdit::textChanged, &connections_, [this](const QString& text) {
         // The field announces our own writes too; those are announced once, by set().
         if (updating_field_) {
             return;

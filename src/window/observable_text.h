@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -23,4 +24,7 @@ private:
     QLineEdit* field_ = nullptr;
     bool updating_field_ = false;
     std::vector<std::function<void()>> observers_;
+    // The context of the field's connection to this object: declared last, it is destroyed first, and
+    // the field, which outlives this object, can no longer reach it.
+    QObject connections_;
 };

@@ -5,12 +5,11 @@
 
 class QWidget;
 
-// Tells a screen reader `text` about `widget` as a change of the widget's accessible description:
-// a screen reader says the new description of the focused control, and nothing moves the focus or
-// shows on screen. From then on the widget's accessible interface reports `text` as its
-// description, where it reads announced_description(). Does nothing but remember the text while no
+// Has a screen reader say `text` about `widget`, the control that has the keyboard focus (in a list,
+// about its current row): nothing moves the focus or shows on screen. Does nothing while no
 // assistive technology listens.
-void announce_as_description(QWidget& widget, const QString& text);
+void announce(QWidget& widget, const QString& text);
 
-// The text last announced for `widget`, if any.
+// The text last announced for `widget` as its description, if any: where announcements go to the
+// screen reader as description changes, a line edit reports it as its description from then on.
 std::optional<QString> announced_description(const QWidget& widget);

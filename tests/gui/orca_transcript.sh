@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # What the Orca screen reader says while a keyboard user (and, for the tool tip, a mouse) goes through
-# the notebook: a developer's check, not part of `make test` (Orca takes tens of seconds to start
-# and speaks on its own schedule). Orca runs headless: Xvfb, a private session bus with the
+# the notebook: the list and the search, then adding (by Space and by Return), the empty-note
+# warning, editing (accepted and cancelled) and deleting (answered «Нет» and «Да»). A developer's
+# check, not part of `make test` (Orca takes tens of seconds to start and speaks on its own
+# schedule). Orca runs headless: Xvfb with the small window manager Openbox (which gives the focus
+# back to the window when a dialog closes, as on any desktop), a private session bus with the
 # accessibility bus, speech-dispatcher with its silent "dummy" voice and ALSA on its null device,
 # Russian messages. The transcript lists, for each step, the SPEECH OUTPUT lines of Orca's debug
 # file, and ends with what the program wrote to its standard error.
@@ -12,15 +15,18 @@ notebook=$1 close_window=$2 transcript=${3:-/dev/stdout}
 source "$(dirname "$0")/xvfb_session.sh"
 source "$(dirname "$0")/finding_notes.sh"
 
-speech_pid="" orca_pid="" other_pid=""
+speech_pid="" orca_pid="" other_pid="" window_manager_pid=""
 stop_orca() {
     [[ -n "$orca_pid" ]] && kill "$orca_pid" 2>/dev/null || true
+    [[ -n "$window_manager_pid" ]] && kill "$window_manager_pid" 2>/dev/null || true
     [[ -n "$speech_pid" ]] && kill "$speech_pid" 2>/dev/null || true
     [[ -n "$other_pid" ]] && kill "$other_pid" 2>/dev/null || true
 }
 trap 'stop_orca; cleanup' EXIT
 
 start_xvfb
+openbox --sm-disable >"$work/openbox.out" 2>&1 &
+window_manager_pid=$!
 start_accessibility_bus
 
 # No sound card here: every sound goes to ALSA's null device, and the dummy module only pretends.
@@ -129,6 +135,36 @@ rest_on_long_note() {
     xdotool mousemove "$((X + 403))" "$((Y + 160))"
 }
 step "pointer rests on the long note" rest_on_long_note
+
+# The actions, from the keyboard alone. The note input is the window's first control.
+focus_note_input() { xdotool mousemove --window "$window" 200 30 click 1; }
+step "click into the note input" focus_note_input
+step "types «Купить хлеб»" type_one "Купить хлеб"
+step "Ctrl+Tab to «Добавить заметку»" key ctrl+Tab
+step "Space adds the note" key space
+step "Shift+Tab back to the note input" key shift+Tab
+step "types «Позвонить папе»" type_one "Позвонить папе"
+step "Ctrl+Tab to «Добавить заметку»" key ctrl+Tab
+step "Return adds the note" key Return
+step "Return again, the input empty: the warning" key Return
+step "Return closes the warning" key Return
+step "Tab to «Очистить»" key Tab
+step "Tab to the search field" key Tab
+step "Tab into the list" key Tab
+step "Tab to «Редактировать»" key Tab
+step "Return opens the prompt" key Return
+step "End, types « завтра»" key End
+step "(typing)" type_one " завтра"
+step "Return accepts the edit" key Return
+step "Shift+Tab into the list" key shift+Tab
+step "Tab back to «Редактировать»" key Tab
+step "Return opens the prompt" key Return
+step "Escape cancels the edit" key Escape
+step "Tab to «Удалить»" key Tab
+step "Return asks" key Return
+step "Escape answers «Нет»" key Escape
+step "Return asks again" key Return
+step "Return answers «Да»" key Return
 
 {
     echo "== the program's standard error"

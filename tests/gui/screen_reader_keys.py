@@ -28,8 +28,28 @@ def typed(text):
     return lambda: xdotool("type", "--delay", 30, text)
 
 
+def qt_version(app):
+    """The toolkit's version as the application reports it, as numbers: (6, 4, 2)."""
+    try:
+        return tuple(int(part) for part in app.get_toolkit_version().split(".")[:2])
+    except (AttributeError, ValueError):
+        return (0, 0)
+
+
+# From Qt 6.8 on the program says its texts as announcements, which the toolkit sends; before, as a
+# change of the focused object's description, which it sends itself (screen_reader_announcement.cpp).
+ANNOUNCEMENTS = qt_version(app) >= (6, 8)
+SAID = "object:announcement" if ANNOUNCEMENTS else "object:property-change:accessible-description"
+
+
+def said(events):
+    """The events that make a screen reader say a text: a description change with an empty text is
+    not said."""
+    return [e for e in events if e.type == SAID and e.data]
+
+
 def announced(events):
-    return any(e.type == "object:property-change:accessible-description" for e in events)
+    return bool(said(events))
 
 
 def counted(action):
@@ -63,13 +83,13 @@ def expect_row_focused(events, row, note_id, what):
 
 
 def expect_count(events, heard, what):
-    """One description change of the focused search field, carrying the count as its text."""
-    changes = [e for e in events if e.type == "object:property-change:accessible-description"]
+    """One text said about the focused search field: the count."""
+    changes = said(events)
     if [(e.source, e.data) for e in changes] != [(search, heard)]:
         fail("%s: expected the field to announce «%s» once, got %s" % (what, heard, changes))
     if not search.getState().contains(pyatspi.STATE_FOCUSED):
         fail("%s: the count went to the search field while it had no focus" % what)
-    if search.description != heard:
+    if not ANNOUNCEMENTS and search.description != heard:
         fail("%s: the field describes itself as «%s» after announcing «%s»" % (what, search.description, heard))
     print("%s: the focused search field announces «%s»" % (what, heard))
 
@@ -90,10 +110,11 @@ def expect_text_read_whole(expected):
 x, y = centre(search)
 expect_focus_on(log.after(lambda: xdotool("mousemove", x, y, "click", 1)), search, "click into the search field")
 
-# Tab from the field into the list: the newest note is read, and is not selected; Down reads the next.
+# Tab from the field into the list: the newest note is read, and with nothing selected before, it is
+# the selected one, which «Редактировать» and «Удалить» act on; Down reads the next.
 expect_row_focused(log.after(key("Tab")), 0, "3", "Tab into the list")
-if table.nSelectedRows != 0:
-    fail("entering the list selected %d rows" % table.nSelectedRows)
+if table.nSelectedRows != 1 or table.getSelectedRows()[0] != 0:
+    fail("entering the list selected rows %s, not the row read" % list(table.getSelectedRows()))
 expect_row_focused(log.after(key("Down")), 1, "2", "Down")
 for side in ("Left", "Right"):
     moved = focused(log.after(key(side)))

@@ -81,10 +81,15 @@ close_and_expect_success() {
 # Gives every non-ASCII character of the text a key of its own in the keymap, so that `xdotool type`
 # finds a key for it: otherwise xdotool remaps one spare key per character while typing, and a busy
 # client may read a character with the next one's mapping and lose it. Each call starts again from
-# the first spare key.
+# the first spare key: the keys that had no symbol before the first call, which later calls find
+# mapped.
+spare_keycodes=()
 map_characters() {
-    local text=$1 spare
-    mapfile -t spare < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }')
+    local text=$1
+    if ((${#spare_keycodes[@]} == 0)); then
+        mapfile -t spare_keycodes < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2 }')
+    fi
+    local spare=("${spare_keycodes[@]}")
     local -A mapped=()
     local i=0 ch code keysym
     while IFS= read -r -n1 ch; do

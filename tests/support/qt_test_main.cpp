@@ -1,6 +1,8 @@
 // GoogleTest entry for tests that need a QApplication. They run on Qt's offscreen platform unless
-// the environment chooses another, so no display is needed.
+// the environment chooses another, so no display is needed. The application is set up as the
+// program's entry sets it up: the Russian catalog and the program's own accessibility interfaces.
 #include "russian_catalog.h"
+#include "window_accessibility.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     install_russian_catalog(application);
+    install_accessibility_interfaces();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -166,4 +166,29 @@ TEST_F(MainWindow, ControlsAreStackedInOrderWithTheirCaptions) {
     EXPECT_EQ(search_field()->width(), 900 - 20);
 }
 
+// The window and its controls outlive the notebook object (the program's entry destroys the notebook
+// first). Whatever reaches the controls afterwards reaches nothing of the notebook: no handler runs,
+// nothing is stored, and nothing fails.
+TEST_F(MainWindow, TheWindowOutlivingTheNotebookRunsNoHandler) {
+    store({{"2024-01-01 10:00:00", "одна"}});
+    start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    note_input()->setPlainText("после конца");
+    model_tester.reset();
+    app.reset();
+    dialogs = nullptr; // they went with the notebook
+
+    for (const char* name : {"add_button", "clear_button", "edit_button", "delete_button"}) {
+        QTest::mouseClick(button(name), Qt::LeftButton);
+    }
+    search_field()->setText("одна");
+    const QPoint on_row = tree()->visualRect(tree()->model()->index(0, NoteListModel::NoteColumn)).center();
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, on_row);
+    QTest::qWait(500); // longer than the pause before a screen reader is told the count
+
+    EXPECT_EQ(stored_rows(), (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", "одна"}}));
+    EXPECT_EQ(note_input()->toPlainText(), "после конца") << "«Очистить» still ran";
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-// How many notes the list shows, as a screen reader says it after a search: the noun takes its
-// Russian form from the number's last two digits.
+// How many notes the list shows, as a screen reader says it after a search or a change to a note:
+// the noun takes its Russian form from the number's last two digits.
 #include "note_count_text.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,24 @@ TEST(NoteCountText, TheNounAgreesWithTheNumber) {
     };
     for (const auto& [count, said] : cases) {
         EXPECT_EQ(note_count_text(count).toStdString(), said) << count;
+    }
+}
+
+TEST(NoteCountText, AChangeToANoteIsSaidBeforeTheCount) {
+    const struct {
+        NoteChange change;
+        std::size_t count;
+        const char* said;
+    } cases[] = {
+        {NoteChange::Added, 1, "Заметка добавлена. 1 заметка"},
+        {NoteChange::Added, 22, "Заметка добавлена. 22 заметки"},
+        {NoteChange::Edited, 5, "Заметка изменена. 5 заметок"},
+        {NoteChange::Edited, 111, "Заметка изменена. 111 заметок"},
+        {NoteChange::Deleted, 0, "Заметка удалена. Заметок нет"},
+        {NoteChange::Deleted, 3, "Заметка удалена. 3 заметки"},
+    };
+    for (const auto& [change, count, said] : cases) {
+        EXPECT_EQ(note_change_text(change, count).toStdString(), said) << said;
     }
 }
 
