@@ -16,10 +16,8 @@ tree="$out/notebook-$upstream_version"
 rm -rf "$out"
 mkdir -p "$tree"
 
-# Every file git knows of or would add (so uncommitted work is packaged as it stands), never build/.
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
-    tar --null --files-from=- -cf - | tar -xf - -C "$tree"
+# Every file git tracks, as it stands on disk (so uncommitted changes are packaged), nothing else.
+tools/copy-tracked-files.sh "$tree"
 
 # The upstream tarball is the same tree without debian/, as an upstream release would be, so the
 # source package is a 3.0 (quilt) one with nothing but debian/ on top. Its bytes depend only on
