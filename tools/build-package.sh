@@ -16,8 +16,9 @@ tree="$out/notebook-$upstream_version"
 rm -rf "$out"
 mkdir -p "$tree"
 
-# Every file git tracks, as it stands on disk (so uncommitted changes are packaged), nothing else.
-tools/copy-tracked-files.sh "$tree"
+# Every file git tracks, as it stands on disk (so uncommitted changes are packaged), nothing else,
+# and the lintian overrides of the lintian release installed here.
+tools/package-tree.sh "$tree"
 
 # The upstream tarball is the same tree without debian/, as an upstream release would be, so the
 # source package is a 3.0 (quilt) one with nothing but debian/ on top. Its bytes depend only on

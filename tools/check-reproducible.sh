@@ -16,7 +16,7 @@ build() {
     local dir=$1 mask=$2 locale=$3 zone=$4 tree
     tree="$dir/notebook-${version%-*}"
     mkdir -p "$tree"
-    tools/copy-tracked-files.sh "$tree"
+    tools/package-tree.sh "$tree"
     echo "== building in $tree: umask $mask, LC_ALL=$locale, TZ=$zone, $(date -u +%H:%M:%S) UTC"
     (cd "$tree" && umask "$mask" && LC_ALL=$locale TZ=$zone dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
         { tail -40 "$dir/build.log"; echo "FAIL: the build in $dir failed" >&2; exit 1; }
