@@ -56,9 +56,11 @@ mount_in_root /dev/shm -t tmpfs -o mode=1777 tmpfs
 # A bare root shell: no locale, no variables of this machine's session.
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 
-# No service of a package starts inside the root.
+# No service of a package starts inside the root. A mirror that serves a snapshot of the archive
+# has Release files past their Valid-Until date; the root only tries the project, so apt takes them.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
+echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99snapshot-mirror"
 echo "== apt-get install make git"
 in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends make git' \
     >"$logs/bootstrap-tools.log" 2>&1 || { tail -20 "$logs/bootstrap-tools.log"; echo "FAIL: installing make and git" >&2; exit 1; }
