@@ -62,7 +62,7 @@ dpkg-deb -x "$deb" "$unpacked"
 # outgrow a page, and the program has none, so there it says "unknown". All three are checked on the
 # program's own object files instead, where the architecture has them.
 skipped=(--nocfprotection)
-if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+if [[ "$(hardening-check --help 2>&1)" == *--nobranchprotection* ]]; then
     skipped+=(--nobranchprotection)
 fi
 hardening-check "${skipped[@]}" "$unpacked/usr/bin/notebook"
