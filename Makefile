@@ -71,7 +71,7 @@ bench:
 	/usr/bin/python3 bench/plot_results.py docs/performance.csv \
 	  --plot docs/performance.png --markdown docs/performance.md
 
-# Fuzzing: libFuzzer targets for the functions that take outside text, built with clang-16 and no Qt.
+# Fuzzing: libFuzzer targets for the functions that take outside text, built with clang (the release's default) and no Qt.
 # `make fuzz` runs each for FUZZ_SECONDS and keeps its log in build/fuzz/logs; `make test` runs each
 # over its seed corpus plus a fixed number of generated inputs. New inputs go to build/fuzz/found.
 FUZZ_SECONDS ?= 60

@@ -16,10 +16,9 @@ tree="$out/notebook-$upstream_version"
 rm -rf "$out"
 mkdir -p "$tree"
 
-# Every file git knows of or would add (so uncommitted work is packaged as it stands), never build/.
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
-    tar --null --files-from=- -cf - | tar -xf - -C "$tree"
+# Every file git tracks, as it stands on disk (so uncommitted changes are packaged), nothing else,
+# and the lintian overrides of the lintian release installed here.
+tools/package-tree.sh "$tree"
 
 # The upstream tarball is the same tree without debian/, as an upstream release would be, so the
 # source package is a 3.0 (quilt) one with nothing but debian/ on top. Its bytes depend only on
@@ -56,10 +55,17 @@ dpkg-deb -x "$deb" "$unpacked"
 # Control-flow protection is left out of hardening-check: it looks for the IBT and SHSTK marks on
 # the linked program, and the linker drops them as soon as one input lacks them, which on Debian 12
 # the C library's start files (crt1.o, crti.o, crtn.o) and libSQLiteCpp.a always do. Forcing the marks
-# (-z ibt -z shstk) would claim protection for code built without it. Stack clash protection it can
-# only see in the probes it leaves in functions whose stack frames outgrow a page, and the program
-# has none, so there it says "unknown". Both are checked on the program's own object files instead.
-hardening-check --nocfprotection "$unpacked/usr/bin/notebook"
+# (-z ibt -z shstk) would claim protection for code built without it. Branch protection, arm64's
+# counterpart (the BTI and PAC marks), is left out for the same reason where this hardening-check
+# knows it (Debian 13 on): it asks for it on every architecture, amd64 too, which has no such marks.
+# Stack clash protection it can only see in the probes it leaves in functions whose stack frames
+# outgrow a page, and the program has none, so there it says "unknown". All three are checked on the
+# program's own object files instead, where the architecture has them.
+skipped=(--nocfprotection)
+if [[ "$(hardening-check --help 2>&1)" == *--nobranchprotection* ]]; then
+    skipped+=(--nobranchprotection)
+fi
+hardening-check "${skipped[@]}" "$unpacked/usr/bin/notebook"
 
 objects=$(find "$tree"/obj-* -name '*.o' -path '*/src/*')
 [[ -n "$objects" ]] || { echo "FAIL: no object files of the program found" >&2; exit 1; }
@@ -73,6 +79,7 @@ compiled_with_stack_clash_protection() {
     [[ "$(readelf --debug-dump=info "$1" 2>/dev/null | grep -m1 DW_AT_producer)" == *" -fstack-clash-protection"* ]]
 }
 marked_for_control_flow_protection() { [[ "$(readelf -n "$1")" == *"x86 feature: IBT, SHSTK"* ]]; }
+marked_for_branch_protection() { [[ "$(readelf -n "$1")" == *"AArch64 feature: BTI, PAC"* ]]; }
 check_objects() {
     local name=$1 unprotected
     shift
@@ -85,6 +92,10 @@ if echo 'int main() { return 0; }' | g++ -x c++ -Werror -fstack-clash-protection
 fi
 if [[ "$(dpkg-architecture -qDEB_HOST_ARCH_CPU)" == @(amd64|i386) ]]; then
     check_objects "Control flow protection (IBT, SHSTK)" marked_for_control_flow_protection
+fi
+# On arm64 the platform's flags ask for branch protection where dpkg knows it (1.22 on).
+if [[ "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" == *-mbranch-protection=* ]]; then
+    check_objects "Branch protection (BTI, PAC)" marked_for_branch_protection
 fi
 
 tests/desktop/package_test.sh "$changes"

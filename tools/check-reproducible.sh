@@ -16,9 +16,7 @@ build() {
     local dir=$1 mask=$2 locale=$3 zone=$4 tree
     tree="$dir/notebook-${version%-*}"
     mkdir -p "$tree"
-    git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
-        tar --null --files-from=- -cf - | tar -xf - -C "$tree"
+    tools/package-tree.sh "$tree"
     echo "== building in $tree: umask $mask, LC_ALL=$locale, TZ=$zone, $(date -u +%H:%M:%S) UTC"
     (cd "$tree" && umask "$mask" && LC_ALL=$locale TZ=$zone dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
         { tail -40 "$dir/build.log"; echo "FAIL: the build in $dir failed" >&2; exit 1; }

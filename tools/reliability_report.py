@@ -139,7 +139,7 @@ acknowledged with its exact text, and hold the action's change wholly or not at 
 
 ## Fuzzing
 
-libFuzzer targets in `fuzz/`, built with clang-16 under AddressSanitizer and UndefinedBehaviorSanitizer,
+libFuzzer targets in `fuzz/`, built with the release's default clang under AddressSanitizer and UndefinedBehaviorSanitizer,
 each for the time `make fuzz` gave it:
 
 {chr(10).join(fuzz)}

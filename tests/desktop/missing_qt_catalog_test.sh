@@ -12,7 +12,7 @@ fi
 source "$(dirname "$0")/../gui/xvfb_session.sh"
 
 start_xvfb
-start_program env LANG=C LC_ALL=C LANGUAGE= "$(dirname "$0")/without_qt_translations.sh" "$translations" "$notebook"
+start_program env LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE= "$(dirname "$0")/without_qt_translations.sh" "$translations" "$notebook"
 [[ -f "$HOME/notebook.db" ]] || fail "the program did not create $HOME/notebook.db"
 close_and_expect_success
 

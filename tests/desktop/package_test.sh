@@ -17,9 +17,13 @@ fail() {
 
 # Control fields: the name, dependencies from the libraries the program links plus what it loads
 # (Qt's platform plugins, Qt's Russian catalog), and the static library's source it was built with.
+# ICU's library package carries its version in its name (libicu72, libicu76, ...): the one expected
+# is the one the ICU headers the program was built with belong to.
 [[ "$(dpkg-deb -f "$deb" Package)" == "notebook" ]] || fail "package name is $(dpkg-deb -f "$deb" Package)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 libicu72 libc6 qt6-qpa-plugins qt6-translations-l10n; do
+icu=$(dpkg-query -f '${Depends}' -W "libicu-dev:$(dpkg-deb -f "$deb" Architecture)" | grep -o 'libicu[0-9]\+' | head -n 1)
+[[ -n "$icu" ]] || fail "libicu-dev names no ICU library package it belongs to"
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 "$icu" libc6 qt6-qpa-plugins qt6-translations-l10n; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 sqlitecpp=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W "libsqlitecpp-dev:$(dpkg-deb -f "$deb" Architecture)")

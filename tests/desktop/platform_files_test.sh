@@ -63,6 +63,20 @@ icon_is_the_app_id() {
     return $status
 }
 
+# The AppStream metadata valid as appstreamcli judges it at its most pedantic (its notes, the
+# "I:" lines, do not make it invalid), with one exception: the project publishes no web site (see
+# debian/source/lintian-overrides), so there is no homepage to name, which appstream 1.0 and later
+# warn about (url-homepage-missing). Any other warning or error fails.
+metainfo_valid() {
+    local output
+    output=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) && return 0
+    if grep -E '^[EW]: ' <<<"$output" | grep -q -v -E '^W: [^ ]+: url-homepage-missing$' ||
+        ! grep -q -E '^W: [^ ]+: url-homepage-missing$' <<<"$output"; then
+        echo "$output"
+        return 1
+    fi
+}
+
 licence_is_mit() { grep -q '^MIT License$' "$source_dir/LICENSE" && grep -q 'Записная книжка authors' "$source_dir/LICENSE"; }
 
 # name | command
@@ -72,7 +86,7 @@ cases=(
     "icon named after the application id, at every size|icon_is_the_app_id"
     "desktop entry|desktop-file-validate $desktop_entry"
     "desktop entry and AppStream metadata give the same names|names_agree"
-    "AppStream metadata|appstreamcli validate --no-net --pedantic $metainfo"
+    "AppStream metadata|metainfo_valid"
     "English manual page|man_page_renders $share/man/man1/notebook.1 'takes no options'"
     "Russian manual page in Cyrillic|man_page_renders $share/man/ru/man1/notebook.1 'Записная книжка'"
 )

@@ -2,6 +2,14 @@
 # program as a user would. Source it; it cleans up after itself on exit.
 set -euo pipefail
 
+# A desktop session speaks UTF-8, and so does this one where the shell does not (no LANG, as in a bare
+# root shell or a container): under such a locale xprop writes the title's letters as octal escapes,
+# bash reads the text to type byte by byte, and Qt 6.8 switches to C.UTF-8 itself and says so on the
+# program's standard error stream.
+if [[ "$(locale charmap 2>/dev/null)" != UTF-8 ]]; then
+    export LC_ALL=C.UTF-8
+fi
+
 work=$(mktemp -d /tmp/notebook-gui-XXXXXX)
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"

@@ -10,8 +10,17 @@ namespace {
 struct QueryCase {
     const char* input;
     const char* expected;
+    // What the case is listed as when its input would make a name that is not valid UTF-8 or holds
+    // a control character that XML does not allow (a JUnit report of the run would be unreadable).
+    const char* listed_as = nullptr;
 
-    friend void PrintTo(const QueryCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+    friend void PrintTo(const QueryCase& c, std::ostream* os) {
+        if (c.listed_as != nullptr) {
+            *os << c.listed_as;
+        } else {
+            *os << '"' << c.input << '"';
+        }
+    }
 };
 
 class SafeFtsQuery : public testing::TestWithParam<QueryCase> {};
@@ -34,12 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"-", R"("-"*)"}, QueryCase{"___", R"("___"*)"}, QueryCase{"северо-запад", R"("северо-запад"*)"},
         // Letters and numbers of any script stay; marks, symbols and controls go.
         QueryCase{"Ⅻ ²", R"("Ⅻ"* AND "²"*)"}, QueryCase{"e\u0301te", R"("ete"*)"}, QueryCase{"日本語", R"("日本語"*)"},
-        QueryCase{"a\u200Bb\u200Fc\u0007", R"("abc"*)"}, QueryCase{"😀 ok", R"("ok"*)"},
+        QueryCase{"a\u200Bb\u200Fc\u0007", R"("abc"*)", "a, zero-width space, b, right-to-left mark, c, bell"},
+        QueryCase{"😀 ok", R"("ok"*)"},
         // Query syntax typed by the user becomes plain words.
         QueryCase{"note: x", R"("note"* AND "x"*)"}, QueryCase{"^start +plus", R"("start"* AND "plus"*)"},
         QueryCase{"a OR b NEAR(c d)", R"("a"* AND "OR"* AND "b"* AND "NEARc"* AND "d"*)"},
         // Broken UTF-8 is dropped rather than passed on.
-        QueryCase{"ab\xFF\xFE", R"("ab"*)"}));
+        QueryCase{"ab\xFF\xFE", R"("ab"*)", "ab and the bytes FF FE, which are not UTF-8"}));
 
 class SafeFtsQueryAgainstTheEngine : public testing::Test, protected NewNotebook {
 protected:

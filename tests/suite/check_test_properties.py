@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every GoogleTest case carries the labels, environment and time limit its program was
-registered with: CTest's own listing of the build against what the CMake files asked for.
+registered with: CTest's own listing of the build against what the CMake files asked for. And that
+every test's name is valid UTF-8 with no character XML forbids: a case listed by its raw bytes once
+made `ctest -N` unreadable as UTF-8 and a JUnit report (`ctest --output-junit`) invalid XML.
 
 The properties travel from the CMake files through test discovery to CTest; a list-valued one (two
 labels, two variables) once came apart on the way without a word, so a test lost its label "slow"
@@ -44,11 +46,26 @@ def listed_tests(build_dir):
         }
 
 
+def unreadable_names(build_dir):
+    """The lines of CTest's listing whose test name is not UTF-8 or holds a control character
+    that XML 1.0 does not allow (all below U+0020 but tab, line feed and carriage return)."""
+    listing = subprocess.run(["ctest", "--test-dir", build_dir, "--show-only"],
+                             check=True, capture_output=True).stdout
+    for line in listing.split(b"\n"):
+        try:
+            text = line.decode("utf-8")
+        except UnicodeDecodeError:
+            yield f"test name is not UTF-8: {line!r}"
+            continue
+        if any(ord(c) < 0x20 and c not in "\t\n\r" for c in text):
+            yield f"test name holds a control character XML forbids: {text!r}"
+
+
 def main():
     build_dir, tsv = sys.argv[1:3]
     expected = expected_properties(tsv)
     checked = dict.fromkeys(expected, 0)
-    failures = []
+    failures = list(unreadable_names(build_dir))
     for name, program, actual in listed_tests(build_dir):
         if program not in expected:
             continue

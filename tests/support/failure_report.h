@@ -12,9 +12,11 @@
 //
 //   notebook: <action> failed: <the engine's message> (SQLite code <primary>, extended <extended>)
 //
-// With `code`, the primary result code must be that one and the message the engine's own for it,
-// taken from the engine rather than written here; with `extended`, the extended code too. Without
-// them any engine code will do, as long as the extended code belongs to the primary one.
+// With `code`, the primary result code must be that one; with `extended`, the extended code too.
+// Without them any engine code will do, as long as the extended code belongs to the primary one.
+// The message is taken as the engine words it, which differs between its releases and with what it
+// found (a damaged full-text index is "database disk image is malformed" in one release and
+// "fts5: corruption found reading blob ..." in another): it only has to be there.
 inline testing::AssertionResult reports_failure(std::string_view errors, std::string_view action,
                                                 std::optional<int> code = std::nullopt,
                                                 std::optional<int> extended = std::nullopt) {
@@ -49,10 +51,9 @@ inline testing::AssertionResult reports_failure(std::string_view errors, std::st
                                               "extended M)\" for a code M of N: "
                                            << line;
     }
-    const std::string_view message = line.substr(start.size(), codes_at - start.size());
-    if (code && (primary != *code || message != sqlite3_errstr(*code))) {
+    if (code && primary != *code) {
         return testing::AssertionFailure()
-               << "does not carry \"" << sqlite3_errstr(*code) << " (SQLite code " << *code << "\": " << line;
+               << "does not carry the SQLite code " << *code << " (" << sqlite3_errstr(*code) << "): " << line;
     }
     if (extended && extended_seen != *extended) {
         return testing::AssertionFailure() << "does not carry the extended code " << *extended << ": " << line;

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <langinfo.h>
+#include <locale.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,11 +21,43 @@
 // its standard output and error captured, is stopped when it outlives its time limit, and reports
 // how it ended.
 
+// Whether the locale the environment names (LC_ALL, else LC_CTYPE, else LANG) encodes characters
+// in UTF-8, as the C library reads it.
+inline bool names_utf8_locale(const QProcessEnvironment& environment) {
+    QString name = QStringLiteral("C");
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const QString value = environment.value(variable); !value.isEmpty()) {
+            name = value;
+            break;
+        }
+    }
+    locale_t locale = newlocale(LC_CTYPE_MASK, name.toLocal8Bit().constData(), nullptr);
+    if (locale == nullptr) {
+        return false;
+    }
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+}
+
+// The environment a started program gets unless a test says otherwise: the tests' own, with a
+// UTF-8 locale where that names none (a shell without LANG, a container). On any other locale Qt
+// 6.8 and later switch to C.UTF-8 themselves and say so in four lines on the standard error
+// stream, where the tests read what the program itself writes; a desktop session has a UTF-8
+// locale anyway.
+inline QProcessEnvironment inherited_environment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!names_utf8_locale(environment)) {
+        environment.insert("LC_ALL", "C.UTF-8");
+    }
+    return environment;
+}
+
 // What a desktop session gives a program: its own home and runtime folder. The program runs on
 // Qt's offscreen platform, so no display is needed.
 inline QProcessEnvironment desktop_session_environment(const std::filesystem::path& home,
                                                        const std::filesystem::path& runtime_dir) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = inherited_environment();
     environment.insert("HOME", QString::fromStdString(home.string()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_dir.string()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -47,7 +82,7 @@ public:
         : program(std::move(program_to_start)), arguments(std::move(its_arguments)) {}
 
     // Gives the program a desktop session of its own with this HOME; without it the program
-    // inherits the test's environment unchanged.
+    // inherits the test's environment (with a UTF-8 locale, see inherited_environment).
     Launch& in_home(const std::filesystem::path& path) {
         home = path;
         return *this;
@@ -93,24 +128,19 @@ struct Finished {
 class ProgramProcess {
 public:
     explicit ProgramProcess(const Launch& launch) : time_limit_(launch.time_limit) {
+        QProcessEnvironment environment = inherited_environment();
         if (launch.home) {
             const std::filesystem::path runtime = launch.runtime_dir.value_or(*launch.home / "runtime");
             if (!launch.runtime_dir && !std::filesystem::exists(runtime)) {
                 std::filesystem::create_directory(runtime);
                 std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
             }
-            QProcessEnvironment environment = desktop_session_environment(*launch.home, runtime);
-            for (const auto& [name, value] : launch.environment) {
-                environment.insert(name, value);
-            }
-            process_.setProcessEnvironment(environment);
-        } else if (!launch.environment.empty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            for (const auto& [name, value] : launch.environment) {
-                environment.insert(name, value);
-            }
-            process_.setProcessEnvironment(environment);
+            environment = desktop_session_environment(*launch.home, runtime);
         }
+        for (const auto& [name, value] : launch.environment) {
+            environment.insert(name, value);
+        }
+        process_.setProcessEnvironment(environment);
         started_ = std::chrono::steady_clock::now();
         if (launch.ordinary_user) {
             start_as_ordinary_user(process_, launch.program, launch.arguments);
