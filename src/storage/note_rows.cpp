@@ -229,6 +229,10 @@ void NoteRows::append_shared(const NoteRows& source, std::size_t first, std::siz
     if (shares_texts_of_ == 0 || source.number_ != shares_texts_of_) {
         throw std::logic_error("rows are shared only from the list these rows were made sharing the texts of");
     }
+    if (first > last || last > source.size()) {
+        throw std::out_of_range("rows " + std::to_string(first) + " to " + std::to_string(last) + " of " +
+                                std::to_string(source.size()));
+    }
     for (std::size_t row = first; row < last; ++row) {
         push_entry(source.entry(row));
     }

@@ -105,7 +105,8 @@ public:
     // Appends row `row` of `source`, or its rows [first, last), pointing at the texts `source`
     // holds instead of copying them. `source` is the list these rows were made sharing_texts_of, as
     // it was then or grown since within its blocks; from any other list, or from that one after it
-    // took a block or let one go, rows are refused with std::logic_error.
+    // took a block or let one go, rows are refused with std::logic_error, and rows past its end
+    // with std::out_of_range.
     void append_shared(const NoteRows& source, std::size_t row);
     void append_shared(const NoteRows& source, std::size_t first, std::size_t last);
 

@@ -111,6 +111,9 @@ TEST(NoteRows, ListsKeepOnlyTheBlocksTheyUseMuchOf) {
     EXPECT_EQ(most.copy(), expected_most);
     EXPECT_EQ(few.copy(), (std::vector<NoteRow>{values[5], values[7'000], values[19'999]}));
     EXPECT_THROW(NoteRows().append_shared(most, 0), std::logic_error) << "only from the list made sharing with";
+    NoteRows past_end = NoteRows::sharing_texts_of(most);
+    EXPECT_THROW(past_end.append_shared(most, most.size() - 1, most.size() + 1), std::out_of_range);
+    EXPECT_TRUE(past_end.empty());
 }
 
 // Rows are shared only from the list a list was made sharing the texts of, while that list's blocks
@@ -160,7 +163,7 @@ TEST(NoteRows, SharesRowsOnlyFromTheListItWasMadeFrom) {
         {"the list it was moved out of",
          [](NoteRows& source, NoteRows& elsewhere) -> const NoteRows& {
              elsewhere = std::move(source);
-             source.append(8, "2024-01-06 10:00:00", "в пустом");
+             source.append(8, "2024-01-06 10:00:00", "в пустом"); // NOLINT(bugprone-use-after-move)
              return source;
          },
          false},
