@@ -75,7 +75,7 @@ bench:
 # `make fuzz` runs each for FUZZ_SECONDS and keeps its log in build/fuzz/logs; `make test` runs each
 # over its seed corpus plus a fixed number of generated inputs. New inputs go to build/fuzz/found.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := utf8_cursor_fuzz text_rules_fuzz fts_query_fuzz
+FUZZ_TARGETS := utf8_cursor_fuzz text_rules_fuzz fts_query_fuzz note_rows_fuzz
 
 fuzz-test: deps
 	cmake --preset fuzz

@@ -309,7 +309,9 @@ within a run are steadier, and the paired ratio steadier still.
    they read the current row whenever asked.
 3. **Reusing the entry blocks of dropped rows.** Dropped rows hand their entry blocks to the next
    rows read on the same thread, so a refill does not fault in freshly cleared pages from the
-   system every time.
+   system every time; as many as the lists still alive hold, and none once no list is left. Blocks
+   let go beyond those go back to the system once they add up to a few megabytes, so that a
+   refill that reads every text anew does not leave the old list's pages resident.
 4. **The full list kept** (`src/storage/note_source.h`). `NoteSource` keeps the last full list with
    the file's `PRAGMA data_version` read before it; while no other connection has committed since,
    the list is returned again instead of read again.

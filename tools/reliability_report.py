@@ -21,6 +21,7 @@ FUZZ_TARGETS = {
     "utf8_cursor_fuzz": "the UTF-8 reader (`Utf8Cursor`)",
     "text_rules_fuzz": "the text rules (trim, length, blankness, words)",
     "fts_query_fuzz": "the search expression builder (`safe_fts_query`), each result run on a real FTS5 table",
+    "note_rows_fuzz": "the list's packed rows (`NoteRows`): read, shared, released and written to, against plain rows",
 }
 
 

@@ -30,7 +30,8 @@ struct NoteRowView {
 
 // The rows one reading statement returned, kept compactly: small entries in large blocks, and the
 // texts packed into text blocks. A million notes then cost a few hundred allocations instead of two
-// per row.
+// per row. A row holds a date and a note of up to max_text_bytes each, more than the engine keeps in
+// one value; a longer text is refused with a StorageError, as the engine refuses one.
 //
 // Lists share texts. A list made with sharing_texts_of(source) may point its rows at the source's
 // texts (append_shared) instead of copying them, and it holds exactly the text blocks its rows
@@ -41,8 +42,11 @@ struct NoteRowView {
 //
 // Dropped rows hand their entry blocks to the next rows read on the same thread: a refill builds the
 // new rows while the old ones are still shown, so the memory for two lists' entries is needed
-// anyway, and reusing it spares the pages the system would otherwise hand out afresh. The blocks
-// kept this way never outgrow the largest list dropped. Move-only.
+// anyway, and reusing it spares the pages the system would otherwise hand out afresh. Only as many
+// are kept as the lists still alive on the thread hold, which is what their next refill takes: once
+// no list is left, none is. Blocks let go, entry and text blocks alike, go back to the system once
+// they add up to a few megabytes, not only to the allocator. Lists are made, used and dropped on
+// one thread. Move-only.
 class NoteRows {
 public:
     // A random-access iterator over the rows' views, as over a std::span.
@@ -88,15 +92,21 @@ public:
     NoteRows& operator=(const NoteRows&) = delete;
     ~NoteRows();
 
+    // The longest date or note a row holds: the most the engine keeps in one value.
+    static constexpr std::size_t max_text_bytes = std::numeric_limits<std::int32_t>::max();
+
     // An empty list whose rows may point at `source`'s texts (append_shared). Its own texts go on in
     // the block `source` appends to while that has room, so lists made one from another, as after
     // each write of this program's own, do not each start a block for a text or two.
     static NoteRows sharing_texts_of(const NoteRows& source);
 
-    // Appends a row, copying its texts.
+    // Appends a row, copying its texts; a text longer than max_text_bytes is refused (StorageError).
     void append(std::int64_t id, std::string_view date, std::string_view note);
     // Appends row `row` of `source`, or its rows [first, last), pointing at the texts `source`
-    // holds instead of copying them. `source` is the list these rows were made sharing_texts_of.
+    // holds instead of copying them. `source` is the list these rows were made sharing_texts_of, as
+    // it was then or grown since within its blocks; from any other list, or from that one after it
+    // took a block or let one go, rows are refused with std::logic_error, and rows past its end
+    // with std::out_of_range.
     void append_shared(const NoteRows& source, std::size_t row);
     void append_shared(const NoteRows& source, std::size_t first, std::size_t last);
 
@@ -155,6 +165,9 @@ private:
         std::uint32_t block;
         std::uint32_t offset;
     };
+    // Blocks are numbered in blocks_ by 32 bits, and a text's offset in its block too: a block that
+    // other texts go on into is never longer than a mebibyte, and a longer text has one of its own.
+    static constexpr std::size_t most_blocks = std::numeric_limits<std::uint32_t>::max() - 1;
 
     const Entry& entry(std::size_t row) const {
         return entry_blocks_[row / entries_per_block][row % entries_per_block];
@@ -163,10 +176,17 @@ private:
     const char* text_of(const Entry& found) const { return blocks_[found.block].bytes + found.offset; }
     void push_entry(const Entry& entry);
     Place place_text(std::string_view date, std::string_view note);
+    // A new block for `bytes` of texts that the block being filled has no room for.
+    std::uint32_t add_block_for(std::size_t bytes);
     std::uint32_t add_block(std::size_t capacity);
     void give_back_blocks() noexcept;
-    // Blocks given back by dropped rows on this thread, waiting for the next rows.
-    static std::vector<std::unique_ptr<Entry[]>>& spare_entry_blocks();
+    // Entry blocks dropped rows gave back on this thread, waiting for the next rows.
+    struct SpareEntryBlocks;
+    static SpareEntryBlocks& spare_entry_blocks();
+    // This list's blocks_ changed other than by filling: rows can no longer be shared from it by
+    // the lists made sharing its texts before.
+    void renumber() { number_ = new_number(); }
+    static std::uint64_t new_number();
 
     std::vector<std::unique_ptr<Entry[]>> entry_blocks_;
     std::size_t size_ = 0;
@@ -174,10 +194,13 @@ private:
     // The block new texts go to while it has room, if any.
     static constexpr std::uint32_t no_block = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t append_block_ = no_block;
-    // The list these rows were made sharing the texts of, and how many blocks it had then: those are
-    // the first of blocks_, in its order, so its entries point at the same blocks here.
-    const NoteRows* shares_texts_of_ = nullptr;
-    std::size_t shared_block_count_ = 0;
+    // This list's number, which no other list on any thread has had: given to each list made, and a
+    // new one whenever its blocks_ change other than by filling (a block taken, blocks let go).
+    std::uint64_t number_ = new_number();
+    // The number of the list these rows were made sharing the texts of, when they were made: that
+    // list's blocks were then the first of blocks_, in its order, and are as long as it keeps that
+    // number, so its entries point at the same blocks here. 0 once sharing has ended.
+    std::uint64_t shares_texts_of_ = 0;
 };
 
 static_assert(std::ranges::random_access_range<NoteRows>);

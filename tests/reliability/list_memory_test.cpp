@@ -102,7 +102,8 @@ TEST(ListMemory, AMillionOwnWritesLeaveOneListAndFreeItWhole) {
             << "one list " << one_list << ", texts written " << texts_written;
     }
     // The source and its lists are gone (a chain of lists would have overflowed the stack on the
-    // way); what stays is the spare entry blocks that the next list will take.
+    // way), and with no list left no spare entry block stays either: what may remain is the
+    // connection's own cache.
     EXPECT_LT(heap_in_use(), before + (std::size_t{4} << 20));
 }
 

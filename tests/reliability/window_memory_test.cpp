@@ -1,8 +1,12 @@
 // The window's memory follows the list it shows: going back to all notes after another program
-// rewrote them leaves the window holding one list, however often it happens.
+// rewrote them leaves the window holding one list, however often it happens, and what the lists
+// before it used goes back, to the allocator and from there to the system.
 #include "heap_in_use.h"
 #include "many_notes.h"
 #include "notebook_fixture.h"
+#include "process_memory.h"
+
+#include <vector>
 
 namespace {
 
@@ -22,7 +26,11 @@ TEST_F(WindowMemory, GoingBackToAllNotesAfterRewritesByAnotherProgramKeepsOneLis
     }
     start();
 
-    std::size_t after_first = 0;
+    struct Memory {
+        double heap;
+        double resident;
+    };
+    std::vector<Memory> after;
     for (int round = 1; round <= 6; ++round) {
         // Another program changes every note but the newest six; the user then clears the search,
         // and the list shows all notes again, read anew.
@@ -30,12 +38,27 @@ TEST_F(WindowMemory, GoingBackToAllNotesAfterRewritesByAnotherProgramKeepsOneLis
         button("clear_button")->click();
         ASSERT_EQ(tree()->model()->rowCount(), static_cast<int>(stored_notes));
         ASSERT_EQ(cell(static_cast<int>(stored_notes) - 1, NoteListModel::NoteColumn).front(), QChar(u'0' + round));
-        const std::size_t heap = heap_in_use();
-        if (round == 1) {
-            after_first = heap;
-        }
-        EXPECT_LE(static_cast<double>(heap), 1.15 * static_cast<double>(after_first))
-            << "after rewrite " << round << ": " << heap << " bytes, after the first " << after_first;
+        after.push_back({static_cast<double>(heap_in_use()), static_cast<double>(process_memory::resident_bytes())});
+    }
+    // Each refill held two lists for a moment, the one shown and the one read; after it, one is
+    // left, on the heap and in the pages the system lends: within 15% of after the first, and no
+    // longer growing over the last three rewrites. (The sanitizers keep freed memory on purpose,
+    // so there only the heap tells.)
+    for (std::size_t round = 1; round < after.size(); ++round) {
+        SCOPED_TRACE("after rewrite " + std::to_string(round + 1));
+        EXPECT_LE(after[round].heap, 1.15 * after[0].heap) << "heap after the first: " << after[0].heap;
+#if !defined(NOTEBOOK_SANITIZED)
+        EXPECT_LE(after[round].resident, 1.15 * after[0].resident) << "resident after the first: " << after[0].resident;
+#endif
+    }
+#if !defined(NOTEBOOK_SANITIZED)
+    EXPECT_LE(after[5].resident, 1.05 * after[2].resident) << "resident after the third rewrite: " << after[2].resident;
+#endif
+    for (std::size_t round = 0; round < after.size(); ++round) {
+        RecordProperty("heap_after_rewrite_" + std::to_string(round + 1),
+                       std::to_string(static_cast<long long>(after[round].heap)));
+        RecordProperty("resident_after_rewrite_" + std::to_string(round + 1),
+                       std::to_string(static_cast<long long>(after[round].resident)));
     }
 }
 

@@ -1,10 +1,15 @@
+#include "heap_in_use.h"
 #include "note_rows.h"
 #include "packed_rows.h"
+#include "storage_error.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -106,6 +111,120 @@ TEST(NoteRows, ListsKeepOnlyTheBlocksTheyUseMuchOf) {
     EXPECT_EQ(most.copy(), expected_most);
     EXPECT_EQ(few.copy(), (std::vector<NoteRow>{values[5], values[7'000], values[19'999]}));
     EXPECT_THROW(NoteRows().append_shared(most, 0), std::logic_error) << "only from the list made sharing with";
+    NoteRows past_end = NoteRows::sharing_texts_of(most);
+    EXPECT_THROW(past_end.append_shared(most, most.size() - 1, most.size() + 1), std::out_of_range);
+    EXPECT_TRUE(past_end.empty());
+}
+
+// Rows are shared only from the list a list was made sharing the texts of, while that list's blocks
+// are still the ones it had then (grown within them at most): never from another list, not even one
+// made later in the very same place, whose rows would point at other blocks.
+TEST(NoteRows, SharesRowsOnlyFromTheListItWasMadeFrom) {
+    struct Case {
+        const char* what;
+        // Changes the source after the sharing list was made; gives the list to share row 0 from.
+        std::function<const NoteRows&(NoteRows& source, NoteRows& elsewhere)> then;
+        bool shares;
+    };
+    const NoteRows larger = packed_rows(awkward_rows());
+    const std::vector<Case> cases = {
+        {"the same list", [](NoteRows& source, NoteRows&) -> const NoteRows& { return source; }, true},
+        {"the same list, grown within its blocks",
+         [&larger](NoteRows& source, NoteRows&) -> const NoteRows& {
+             source.append_shared(larger, 7);
+             return source;
+         },
+         true},
+        {"the same list, moved elsewhere",
+         [](NoteRows& source, NoteRows& elsewhere) -> const NoteRows& {
+             elsewhere = std::move(source);
+             return elsewhere;
+         },
+         true},
+        {"the same list after it took a block",
+         [](NoteRows& source, NoteRows&) -> const NoteRows& {
+             source.append(7, "2024-01-05 10:00:00", std::string(1'000'000, 'y'));
+             return source;
+         },
+         false},
+        {"the same list after it let blocks go",
+         [](NoteRows& source, NoteRows&) -> const NoteRows& {
+             source.release_sparse_blocks();
+             return source;
+         },
+         false},
+        {"a new list in its place, made the same way",
+         [&larger](NoteRows& source, NoteRows&) -> const NoteRows& {
+             source = NoteRows::sharing_texts_of(larger);
+             source.append_shared(larger, 10, 12);
+             return source;
+         },
+         false},
+        {"the list it was moved out of",
+         [](NoteRows& source, NoteRows& elsewhere) -> const NoteRows& {
+             elsewhere = std::move(source);
+             source.append(8, "2024-01-06 10:00:00", "в пустом"); // NOLINT(bugprone-use-after-move)
+             return source;
+         },
+         false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        // The source shares a few rows of a larger list, so it has blocks it barely uses to let go.
+        NoteRows source = NoteRows::sharing_texts_of(larger);
+        source.append_shared(larger, 5, 7);
+        NoteRows shared = NoteRows::sharing_texts_of(source);
+        NoteRows elsewhere;
+        const NoteRows& from = each.then(source, elsewhere);
+        const std::vector<NoteRow> expected = {from.at(0).copy()};
+        if (each.shares) {
+            EXPECT_NO_THROW(shared.append_shared(from, 0));
+            EXPECT_EQ(shared.copy(), expected);
+        } else {
+            EXPECT_THROW(shared.append_shared(from, 0), std::logic_error);
+            EXPECT_TRUE(shared.empty());
+        }
+    }
+}
+
+// A row holds texts as long as the engine keeps; a longer one is refused before a byte of it is
+// read (the texts here are address space nobody may read), and the list stays as it was.
+TEST(NoteRows, RefusesATextLongerThanARowHolds) {
+    const std::size_t too_long = NoteRows::max_text_bytes + 1;
+    void* reserved = mmap(nullptr, too_long, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(reserved, MAP_FAILED);
+    const std::string_view unreadable(static_cast<const char*>(reserved), too_long);
+    for (const bool in_date : {false, true}) {
+        SCOPED_TRACE(in_date ? "date" : "note");
+        NoteRows rows = packed_rows({{1, "2024-01-01 10:00:00", "первая"}});
+        try {
+            rows.append(2, in_date ? unreadable : "2024-01-02 10:00:00", in_date ? "вторая" : unreadable);
+            ADD_FAILURE() << "a text of " << too_long << " bytes was taken";
+        } catch (const StorageError& e) {
+            EXPECT_EQ(e.code(), SQLITE_TOOBIG);
+        }
+        rows.append(3, "2024-01-03 10:00:00", "третья");
+        EXPECT_EQ(rows.copy(),
+                  (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", "первая"}, {3, "2024-01-03 10:00:00", "третья"}}));
+    }
+    munmap(reserved, too_long);
+}
+
+// Dropped rows lend their entry blocks to the rows read next, but only while some list is alive
+// to be read again: once none is, every block has gone back.
+TEST(NoteRows, SpareEntryBlocksGoBackOnceNoListIsLeft) {
+    std::vector<NoteRow> many;
+    for (std::int64_t id = 0; id < 200'000; ++id) {
+        many.push_back({id, "", ""});
+    }
+    const std::size_t before = heap_in_use();
+    {
+        NoteRows shown = packed_rows(many);
+        shown = packed_rows(many); // a refill: the old rows' blocks wait for the next one
+        EXPECT_EQ(shown.size(), many.size());
+    }
+    // A quarter of one entry block (32,768 rows) at most: what the test's own bookkeeping may cost.
+    EXPECT_LE(heap_in_use(), before + (std::size_t{192} << 10));
 }
 
 TEST(NoteRows, ComparesByValuesAndChecksBounds) {

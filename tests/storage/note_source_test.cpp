@@ -5,6 +5,7 @@
 #include "note_source.h"
 #include "packed_rows.h"
 #include "statement_order.h"
+#include "statements_run.h"
 #include "stored_notes.h"
 
 #include <SQLiteCpp/Database.h>
@@ -15,15 +16,6 @@ namespace {
 
 std::vector<NoteRow> plain(const NoteRows& rows) {
     return rows.copy();
-}
-
-std::string_view note_of(const NoteRows& rows, std::int64_t id) {
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (rows.id(row) == id) {
-            return rows.note(row);
-        }
-    }
-    return {};
 }
 
 TEST(SharedTexts, RowsPointAtTheSourcesTextsAndOutliveIt) {
@@ -116,48 +108,49 @@ TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWr
         query.bind(1, id);
         return query.executeStep() ? query.getColumn(0).getString() : std::string();
     };
+    const StatementsRun lists_read(db.connection(), notebook_statements::list_all);
     struct Step {
         const char* what;
         std::function<void()> write;
-        const char* other_sql; // another program's write right after, or none
+        const char* other_sql;      // another program's write right after, or none
+        std::size_t lists_read_for; // list-all statements the refill after it runs: 0 when the write is applied
     };
     const std::vector<Step> steps = {
-        {"insert, newest", [&] { source.insert("2030-01-01 00:00:00", "новая"); }, nullptr},
-        {"insert among equal dates", [&] { source.insert("2024-01-12 10:00:00", "в середине"); }, nullptr},
-        {"insert, oldest", [&] { source.insert("2000-01-01 00:00:00", "старая"); }, nullptr},
-        {"edit", [&] { source.update_text(5, stored_text(5), "правка"); }, nullptr},
-        {"delete", [&] { source.remove(6); }, nullptr},
-        {"delete of a missing note", [&] { source.remove(100000); }, nullptr},
-        {"edit of a missing note", [&] { source.update_text(100000, "", "нет такой"); }, nullptr},
+        {"insert, newest", [&] { source.insert("2030-01-01 00:00:00", "новая"); }, nullptr, 0},
+        {"insert among equal dates", [&] { source.insert("2024-01-12 10:00:00", "в середине"); }, nullptr, 0},
+        {"insert, oldest", [&] { source.insert("2000-01-01 00:00:00", "старая"); }, nullptr, 0},
+        {"edit", [&] { source.update_text(5, stored_text(5), "правка"); }, nullptr, 0},
+        {"delete", [&] { source.remove(6); }, nullptr, 0},
+        // A write that changed no note: the list was not the file's content, and is read again.
+        {"delete of a missing note", [&] { source.remove(100000); }, nullptr, 1},
+        {"edit of a missing note", [&] { source.update_text(100000, "", "нет такой"); }, nullptr, 1},
         // Dates the statements' order compares byte by byte: a prefix of another date, none at all,
         // letters above ASCII.
-        {"insert, a date that is a prefix of others", [&] { source.insert("2024-01-12", "короткая дата"); }, nullptr},
-        {"insert, an empty date", [&] { source.insert("", "без даты"); }, nullptr},
-        {"insert, a date in letters", [&] { source.insert("Ёлка 2024", "буквы"); }, nullptr},
+        {"insert, a date that is a prefix of others", [&] { source.insert("2024-01-12", "короткая дата"); }, nullptr,
+         0},
+        {"insert, an empty date", [&] { source.insert("", "без даты"); }, nullptr, 0},
+        {"insert, a date in letters", [&] { source.insert("Ёлка 2024", "буквы"); }, nullptr, 0},
         {"edit, then another program's edit", [&] { source.update_text(8, stored_text(8), "своя правка"); },
-         "UPDATE notes SET note = 'чужая правка' WHERE id = 9"},
+         "UPDATE notes SET note = 'чужая правка' WHERE id = 9", 1},
         {"insert, then another program's delete", [&] { source.insert("2031-01-01 00:00:00", "ещё"); },
-         "DELETE FROM notes WHERE id = 10"},
+         "DELETE FROM notes WHERE id = 10", 1},
         {"two writes before one refill",
          [&] {
              source.insert("2032-01-01 00:00:00", "раз");
              source.remove(11);
          },
-         nullptr},
+         nullptr, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        const std::shared_ptr<const NoteRows> before = source.all_notes();
+        const std::size_t read_before = lists_read.count();
         step.write();
         if (step.other_sql != nullptr) {
             other_writes(step.other_sql);
         }
         const std::shared_ptr<const NoteRows> after = source.all_notes();
+        EXPECT_EQ(lists_read.count() - read_before, step.lists_read_for);
         EXPECT_TRUE(same_rows_in_statement_order(plain(*after), returned_by_list_all()));
-        if (step.other_sql == nullptr && after != before) {
-            // Applied, not read again: a note nobody wrote still points at the old list's text.
-            EXPECT_EQ(note_of(*after, 1).data(), note_of(*before, 1).data());
-        }
     }
 }
 
