@@ -41,9 +41,9 @@ std::string followed_own_links(std::string path) {
             return path;
         }
         target.resize(static_cast<std::size_t>(length));
-        if (!target.starts_with('/')) {
-            const std::size_t slash = path.rfind('/');
-            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        // A relative target is relative to the folder the link is in.
+        if (const std::size_t slash = path.rfind('/'); !target.starts_with('/') && slash != std::string::npos) {
+            target.insert(0, path, 0, slash + 1);
         }
         path = std::move(target);
     }

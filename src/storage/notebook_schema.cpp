@@ -47,7 +47,8 @@ std::string comparable(std::string_view create_statement) {
             kept += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
     }
-    if (const std::size_t at = kept.find("ifnotexists"); at != std::string::npos && at < 32) {
+    // Only where the statement's first keywords are: not found is npos, past them too.
+    if (const std::size_t at = kept.find("ifnotexists"); at < 32) {
         kept.erase(at, std::string_view("ifnotexists").size());
     }
     while (!kept.empty() && kept.back() == ';') {
