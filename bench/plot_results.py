@@ -297,6 +297,11 @@ within a run are steadier, and the paired ratio steadier still.
   paint is why small results show large ratios while staying far inside one frame.
 - A fresh connection reading every note is slower than one that has already run the statement; at
   start the program pays that as the floor does.
+- The program keeps what it reads, and memory a list lets go of goes back to the system (see 3
+  below): the next list read after a large one was let go, as at each start of the benchmark's
+  repeated starts in one process and after another program's write, faults those pages in again,
+  which the floor, keeping nothing, never does. At a million notes that is most of the start's and
+  much of the narrowing's time above the engine.
 
 ## What the list's storage does
 
