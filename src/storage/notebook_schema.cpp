@@ -16,18 +16,16 @@ namespace {
 // What the file holds under one name.
 struct SchemaObject {
     std::string type; // "table", "view", "index" or "trigger"
-    std::string table;
     std::string sql;
 };
 
 std::optional<SchemaObject> schema_object(SQLite::Database& db, const char* name) {
-    SQLite::Statement statement(db, "SELECT type, tbl_name, sql FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
+    SQLite::Statement statement(db, "SELECT type, sql FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
     statement.bind(1, name);
     if (!statement.executeStep()) {
         return std::nullopt;
     }
-    return SchemaObject{statement.getColumn(0).getString(), statement.getColumn(1).getString(),
-                        statement.getColumn(2).getString()};
+    return SchemaObject{statement.getColumn(0).getString(), statement.getColumn(1).getString()};
 }
 
 std::string ascii_lower(std::string_view text) {

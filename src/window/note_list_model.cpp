@@ -48,8 +48,8 @@ NoteListModel::Spans NoteListModel::marked_spans(std::size_t row) const {
             marker_ = std::make_unique<MatchMarker>();
         }
         // Only what the cell can show is marked; the rest of a huge note is never drawn.
-        const std::string_view note =
-            rows_->note(row).substr(0, screen_prefix(rows_->note(row), cell_limit(screen_)).bytes);
+        const std::string_view whole = rows_->note(row);
+        const std::string_view note = whole.substr(0, screen_prefix_bytes(whole, cell_limit(screen_)));
         for (const MarkedRange& range : marker_->marked_ranges(search_words_, note)) {
             const int start = utf16_position(note, range.begin);
             spans.push_back({start, utf16_position(note, range.end) - start});

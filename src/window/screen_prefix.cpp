@@ -67,7 +67,7 @@ TextLimit wrapped_limit(const ScreenText& screen, std::size_t wrap_length) {
     return {characters, characters, std::max(screen.lines, whole_note)};
 }
 
-ScreenPrefix screen_prefix(std::string_view utf8, const TextLimit& limit) {
+std::size_t screen_prefix_bytes(std::string_view utf8, const TextLimit& limit) {
     std::size_t characters = 0;
     std::size_t on_this_line = 0;
     std::size_t line_breaks = 0;
@@ -82,7 +82,11 @@ ScreenPrefix screen_prefix(std::string_view utf8, const TextLimit& limit) {
         on_this_line = line_break ? 0 : on_this_line + 1;
         line_breaks += line_break ? 1 : 0;
     }
-    const std::size_t bytes = cursor.at_end() ? utf8.size() : cursor.offset();
+    return cursor.at_end() ? utf8.size() : cursor.offset();
+}
+
+ScreenPrefix screen_prefix(std::string_view utf8, const TextLimit& limit) {
+    const std::size_t bytes = screen_prefix_bytes(utf8, limit);
     ScreenPrefix prefix{from_utf8(utf8.substr(0, bytes)), bytes, bytes < utf8.size()};
     if (prefix.cut) {
         prefix.text += ellipsis;

@@ -43,3 +43,5 @@ struct ScreenPrefix {
 // outgrow the limit. A note another program stored can be a megabyte long; laying out all of it
 // for a cell or a tool tip would stop the window for seconds, and none of the rest could be seen.
 ScreenPrefix screen_prefix(std::string_view utf8, const TextLimit& limit);
+// Only its length in bytes, for a caller that needs no text to show.
+std::size_t screen_prefix_bytes(std::string_view utf8, const TextLimit& limit);
