@@ -1,5 +1,5 @@
 # Thin wrappers around CMake. Every target first installs the Debian packages the project lists.
-.PHONY: deps build run test sanitized-test package clean lint bench fuzz fuzz-test reliability-report
+.PHONY: deps build run test sanitized-test package clean lint bench fuzz reliability-report
 
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
@@ -18,18 +18,19 @@ run: deps
 	$(BUILD_DIR)/src/window/notebook
 
 # The whole suite in the normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (without the tests labelled slow, which the normal build has already run).
+# UndefinedBehaviorSanitizer in a clang build that also holds the fuzz targets, each run there over
+# its seed corpus plus a fixed set of generated inputs. Checks that cannot depend on how the program
+# is compiled (the documents, the package's files) run in the normal build only.
 # The test presets run four tests at a time: most tests wait on other processes, windows or the
 # disk far more than they compute, so four keep two cores busy.
 test: build
 	ctest --preset $(PRESET)
 	$(MAKE) --no-print-directory sanitized-test
-	$(MAKE) --no-print-directory fuzz-test
 
 sanitized-test: deps
-	cmake --preset asan
-	cmake --build --preset asan
-	ctest --preset asan
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	ctest --preset sanitize
 
 # The Debian package `notebook`, source and binary, built by dpkg-buildpackage from debian/ into
 # build/package/ (the build runs the storage and window tests), then checked with lintian and
@@ -41,16 +42,17 @@ package: deps
 clean:
 	rm -rf build
 
-# Static checks: the curated clang-tidy set and formatting over the program, the benchmark and the tests.
-# clang-tidy cannot read GCC's precompiled headers: it gets the build's compile commands without
-# them, so each file is checked with exactly the includes it names.
-LINT_SOURCES := $(wildcard src/*/*.cpp bench/*.cpp tests/*/*.cpp)
-lint: build
-	mkdir -p build/lint
-	sed -E 's# -Winvalid-pch -include [^ ]*/cmake_pch\.hxx##' $(BUILD_DIR)/compile_commands.json \
-	  > build/lint/compile_commands.json
-	clang-tidy -p build/lint --quiet $(LINT_SOURCES)
-	clang-format --dry-run --Werror $(LINT_SOURCES) $(wildcard src/*/*.h bench/*.h tests/*/*.h)
+# Static checks: the curated clang-tidy set and formatting over the program, the benchmark, the tests
+# and the fuzz targets. clang-tidy reads the compile commands of a tree of its own, configured and
+# never built: one command per source file (the other trees compile them in batches), without GCC's
+# precompiled headers, which it cannot read, and with the fuzz targets, which only the sanitizer
+# build compiles (clang-tidy is clang, and knows their flags).
+LINT_SOURCES := $(wildcard src/*/*.cpp bench/*.cpp tests/*/*.cpp fuzz/*.cpp)
+lint: deps
+	cmake --preset dev -B build/lint -DCMAKE_UNITY_BUILD=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
+	  -DNOTEBOOK_FUZZ=ON > /dev/null
+	printf '%s\n' $(LINT_SOURCES) | xargs -P "$$(nproc)" -n 8 clang-tidy -p build/lint --quiet
+	clang-format --dry-run --Werror $(LINT_SOURCES) $(wildcard src/*/*.h bench/*.h tests/*/*.h fuzz/*.h)
 
 # The benchmark on 10,000, 100,000 and 1,000,000 notes (several minutes; not part of `make test`).
 # Generated notebooks are kept in build/bench/notebooks; results go to build/bench/results.csv and
@@ -71,24 +73,20 @@ bench:
 	/usr/bin/python3 bench/plot_results.py docs/performance.csv \
 	  --plot docs/performance.png --markdown docs/performance.md
 
-# Fuzzing: libFuzzer targets for the functions that take outside text, built with clang (the release's default) and no Qt.
-# `make fuzz` runs each for FUZZ_SECONDS and keeps its log in build/fuzz/logs; `make test` runs each
-# over its seed corpus plus a fixed number of generated inputs. New inputs go to build/fuzz/found.
+# Fuzzing: libFuzzer targets for the functions that take outside text, built in the sanitizer build
+# (the release's default clang). `make fuzz` runs each for FUZZ_SECONDS and keeps its log in
+# build/fuzz/logs; `make test` runs each over its seed corpus plus a fixed number of generated inputs.
+# New inputs go to build/fuzz/found.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := utf8_cursor_fuzz text_rules_fuzz fts_query_fuzz note_rows_fuzz
 
-fuzz-test: deps
-	cmake --preset fuzz
-	cmake --build --preset fuzz
-	ctest --preset fuzz
-
 fuzz: deps
-	cmake --preset fuzz
-	cmake --build --preset fuzz
+	cmake --preset sanitize
+	cmake --build --preset sanitize --target $(FUZZ_TARGETS)
 	mkdir -p build/fuzz/logs
 	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/found/$$target; \
-	  build/fuzz/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build/sanitize/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/ build/fuzz/found/$$target fuzz/corpus/$$target \
 	    2> build/fuzz/logs/$$target.log || { tail -30 build/fuzz/logs/$$target.log; exit 1; }; \
 	done

@@ -368,6 +368,10 @@ void NotebookApp::refill(std::shared_ptr<const NoteRows> rows, std::vector<std::
     notes_model->replace_rows(std::move(rows), std::move(words));
 }
 
+bool NotebookApp::announcement_pending() const {
+    return count_announcement->isActive();
+}
+
 void NotebookApp::announce_soon(std::optional<NoteChange> change) {
     // A search right after an action does not hide what the action did: the next announcement says
     // both, with the count of the list as the search leaves it.

@@ -49,6 +49,9 @@ public:
     void delete_selected_note();
 
     const std::string& database_path() const { return db_path; }
+    // Whether a screen reader is still to be told how many notes the list shows: from a search or a
+    // change to a note until the pause after it has run out and the count has gone.
+    bool announcement_pending() const;
 
 private:
     void build_controls();

@@ -25,8 +25,12 @@ for factor in 1 1.5 2; do
     QT_SCALE_FACTOR=$factor start_program "$notebook"
     width=$(awk -v f="$factor" 'BEGIN { printf "%d", 640 * f }')
     height=$(awk -v f="$factor" 'BEGIN { printf "%d", 480 * f }')
-    sleep 0.5
-    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    # The window may map at its first size and take the scaled one a moment later.
+    for _ in $(seq 50); do
+        geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+        [[ "$geometry" == "${width}x${height}" ]] && break
+        sleep 0.1
+    done
     [[ "$geometry" == "${width}x${height}" ]] || fail "at factor $factor the window is $geometry, not ${width}x${height}"
     shot="$screenshot_dir/window-scale-$factor.png"
     import -window "$window" "$shot" || fail "could not take a screenshot at factor $factor"

@@ -117,9 +117,15 @@ std::vector<std::int64_t> differing_ids(const Notes& stored, const Notes& expect
     return ids;
 }
 
+#if defined(NOTEBOOK_SANITIZED)
+// The sanitizers' build starts the driver several times slower; the same kills, fewer of them.
+constexpr int kills = 50;
+#else
+constexpr int kills = 200;
+#endif
+
 TEST(CrashSafety, EveryFinishedWriteSurvivesSigkill) {
     const unsigned seed = 20261215;
-    constexpr int kills = 200;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     TempHome home;

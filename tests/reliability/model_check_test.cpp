@@ -299,9 +299,15 @@ protected:
     std::int64_t highest_id = 0;
 };
 
-TEST_F(ModelCheck, TenThousandRandomActionsAgreeWithTheModel) {
+#if defined(NOTEBOOK_SANITIZED)
+// The sanitizers' build runs every action several times slower: the same mix, a quarter as long.
+constexpr int operations = 2500;
+#else
+constexpr int operations = 10000;
+#endif
+
+TEST_F(ModelCheck, RandomActionsAgreeWithTheModel) {
     const unsigned seed = 6031;
-    constexpr int operations = 10000;
     engine.seed(seed);
     start();
     std::map<std::string, int> counts;

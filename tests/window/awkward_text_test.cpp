@@ -16,7 +16,7 @@ QString with(std::initializer_list<QString> parts) {
 
 const QChar nul(0);
 const QChar lone_high_surrogate(0xD800);
-const QString emoji255 = [] {
+const QString thumbs_up_255 = [] {
     QString out;
     for (int i = 0; i < 255; ++i) {
         out += QString::fromUtf8("👍🏽").left(2); // one code point, two UTF-16 units
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AwkwardCase{"nul_inside", with({"до", nul, "после"}), std::string("до\0после", 15)},
                     AwkwardCase{"lone_surrogate_becomes_replacement", with({"a", lone_high_surrogate, "b"}),
                                 "a\uFFFDb"},
-                    AwkwardCase{"emoji_255", emoji255, emoji255.toStdString()},
+                    AwkwardCase{"emoji_255", thumbs_up_255, thumbs_up_255.toStdString()},
                     AwkwardCase{"bidi_and_zero_width", "\u202Eשלום\u202C\u200Bмир\u200D\uFEFF",
                                 "\u202Eשלום\u202C\u200Bмир\u200D\uFEFF"},
                     AwkwardCase{"line_separator_kept", "a\u2028b", "a\u2028b"},

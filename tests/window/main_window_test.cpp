@@ -160,7 +160,7 @@ TEST_F(MainWindow, ControlsAreStackedInOrderWithTheirCaptions) {
     const int input_height = note_input()->height();
     const int tree_height = tree()->height();
     window->resize(900, 780);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree()->height() != tree_height; }, 5'000)) << "the layout never ran";
     EXPECT_EQ(note_input()->height(), input_height);
     EXPECT_EQ(tree()->height(), tree_height + 300);
     EXPECT_EQ(search_field()->width(), 900 - 20);

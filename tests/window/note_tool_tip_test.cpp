@@ -128,7 +128,8 @@ TEST_F(NoteToolTip, ShownForNotesTheCellCutsAndNotForOnesShownWhole) {
             EXPECT_GE(label->height(), 3 * label->fontMetrics().lineSpacing());
         }
         QToolTip::hideText();
-        QTest::qWait(500); // the tool tip fades out on a timer
+        // The tool tip goes on a timer of its own.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5'000));
     }
 
     // The markup-looking note fits a wide window's cell: no tool tip; narrowed, one.

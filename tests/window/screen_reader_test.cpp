@@ -34,14 +34,11 @@ protected:
         NotebookFixture::TearDown();
     }
 
-    // What a screen reader heard once the list has settled: the program waits for a pause before it
-    // speaks, and this waits out that pause and a while more, in which a second text would show. When
-    // something is to be heard, a machine too busy to keep the pause's time gets longer.
-    HeardList heard_after_the_pause(bool something_to_hear) {
-        QTest::qWait(700);
-        for (int waited = 0; something_to_hear && recorder->heard().empty() && waited < 100; ++waited) {
-            QTest::qWait(50);
-        }
+    // What a screen reader heard once the list has settled: the program speaks after a pause in
+    // typing or after an action, and once no count is pending, nothing more is to come.
+    HeardList heard_once_settled() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !app->announcement_pending(); }, 10'000))
+            << "the count is still pending";
         return recorder->heard();
     }
 
@@ -159,7 +156,7 @@ TEST_F(ScreenReader, EveryPauseInTypingIsFollowedByOneCountAboutTheField) {
         SCOPED_TRACE(step.what);
         recorder->clear();
         step.type(search_field());
-        EXPECT_EQ(heard_after_the_pause(true), (HeardList{{field, step.heard}}));
+        EXPECT_EQ(heard_once_settled(), (HeardList{{field, step.heard}}));
         // Nothing tells the toolkit of a new description: its bridge would send one of its own.
         EXPECT_TRUE(recorder->events_of(QAccessible::DescriptionChanged).empty());
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
@@ -220,8 +217,7 @@ TEST_F(ScreenReader, EachChangeToANoteIsHeardOnceAboutItsButton) {
         const QAccessible::Id about = accessible_id(pressed);
         recorder->clear();
         QTest::keyClick(pressed, Qt::Key_Space);
-        EXPECT_EQ(heard_after_the_pause(!c.heard.isEmpty()),
-                  (c.heard.isEmpty() ? HeardList{} : HeardList{{about, c.heard}}));
+        EXPECT_EQ(heard_once_settled(), (c.heard.isEmpty() ? HeardList{} : HeardList{{about, c.heard}}));
         EXPECT_TRUE(recorder->events_of(QAccessible::DescriptionChanged).empty());
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
         if (!c.heard.isEmpty()) {
@@ -240,8 +236,7 @@ TEST_F(ScreenReader, AnActionRightAfterASearchIsHeardWithTheCountAfterIt) {
     button("add_button")->setFocus();
     recorder->clear();
     QTest::keyClick(button("add_button"), Qt::Key_Space);
-    EXPECT_EQ(heard_after_the_pause(true),
-              (HeardList{{accessible_id(button("add_button")), "Заметка добавлена. 4 заметки"}}));
+    EXPECT_EQ(heard_once_settled(), (HeardList{{accessible_id(button("add_button")), "Заметка добавлена. 4 заметки"}}));
 }
 
 // Entering the list from the keyboard reads its current row; with nothing selected, that row is
