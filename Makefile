@@ -1,5 +1,5 @@
 # Thin wrappers around CMake. Every target first installs the Debian packages the project lists.
-.PHONY: deps build run test sanitized-test package clean lint bench fuzz reliability-report
+.PHONY: deps build run test sanitized-build sanitized-test package clean lint bench fuzz reliability-report
 
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
@@ -17,19 +17,19 @@ run: deps
 	cmake --build --preset $(PRESET) --target notebook
 	$(BUILD_DIR)/src/window/notebook
 
-# The whole suite in the normal build, then again under AddressSanitizer and
+# The whole suite in the normal build, and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a clang build that also holds the fuzz targets, each run there over
 # its seed corpus plus a fixed set of generated inputs. Checks that cannot depend on how the program
-# is compiled (the documents, the package's files) run in the normal build only.
-# The test presets run four tests at a time: most tests wait on other processes, windows or the
-# disk far more than they compute, so four keep two cores busy.
-test: build
-	ctest --preset $(PRESET)
-	$(MAKE) --no-print-directory sanitized-test
+# is compiled (the documents, the package's files) run in the normal build only. Both builds are made
+# first, then both runs go side by side (tools/test-both-builds.sh).
+test: build sanitized-build
+	tools/test-both-builds.sh
 
-sanitized-test: deps
+sanitized-build: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
+
+sanitized-test: sanitized-build
 	ctest --preset sanitize
 
 # The Debian package `notebook`, source and binary, built by dpkg-buildpackage from debian/ into
