@@ -2,7 +2,6 @@
 
 #include "note_row.h"
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -13,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-// One row of NoteRows as views into its packed texts; the views live as long as those rows.
+// One row of NoteRows as views into its texts; the views live as long as those rows.
 struct NoteRowView {
     std::int64_t id = 0;
     std::string_view date;
@@ -28,25 +27,18 @@ struct NoteRowView {
     }
 };
 
-// The rows one reading statement returned, kept compactly: small entries in large blocks, and the
-// texts packed into text blocks. A million notes then cost a few hundred allocations instead of two
-// per row. A row holds a date and a note of up to max_text_bytes each, more than the engine keeps in
-// one value; a longer text is refused with a StorageError, as the engine refuses one.
+// A list of notes, kept compactly: a small entry per row (its id and where its two texts lie) and
+// the texts in a store of a few large blocks, so that a million rows cost a few hundred allocations
+// instead of two per row.
 //
-// Lists share texts. A list made with sharing_texts_of(source) may point its rows at the source's
-// texts (append_shared) instead of copying them, and it holds exactly the text blocks its rows
-// point into: nothing else keeps a block alive, so no list depends on the lists before it, and
-// dropping one frees its blocks, never a chain. Blocks only grow: bytes once written never change or
-// move, so a list may go on appending its own texts to a block it shares. A list that shares a block
-// for a few texts only can copy them and let the block go (release_sparse_blocks).
+// Copying a list copies its entries and shares its store. The store's bytes never change or move
+// once written; a list changed after the copy (a row inserted, changed, removed) writes its new texts
+// at the store's end, so every list sharing the store keeps reading its own. Memory follows what is
+// shown: once the texts a list's rows use are less than half of what its store holds, the list moves
+// them into a store of its own, and the old one goes with the last list still using it.
 //
-// Dropped rows hand their entry blocks to the next rows read on the same thread: a refill builds the
-// new rows while the old ones are still shown, so the memory for two lists' entries is needed
-// anyway, and reusing it spares the pages the system would otherwise hand out afresh. Only as many
-// are kept as the lists still alive on the thread hold, which is what their next refill takes: once
-// no list is left, none is. Blocks let go, entry and text blocks alike, go back to the system once
-// they add up to a few megabytes, not only to the allocator. Lists are made, used and dropped on
-// one thread. Move-only.
+// A row holds a date and a note of up to max_text_bytes each, more than the engine keeps in one
+// value; a longer text is refused with a StorageError, as the engine refuses one.
 class NoteRows {
 public:
     // A random-access iterator over the rows' views, as over a std::span.
@@ -85,46 +77,33 @@ public:
         std::size_t row_ = 0;
     };
 
-    NoteRows() = default;
-    NoteRows(NoteRows&& other) noexcept;
-    NoteRows& operator=(NoteRows&& other) noexcept;
-    NoteRows(const NoteRows&) = delete;
-    NoteRows& operator=(const NoteRows&) = delete;
-    ~NoteRows();
-
     // The longest date or note a row holds: the most the engine keeps in one value.
     static constexpr std::size_t max_text_bytes = std::numeric_limits<std::int32_t>::max();
 
-    // An empty list whose rows may point at `source`'s texts (append_shared). Its own texts go on in
-    // the block `source` appends to while that has room, so lists made one from another, as after
-    // each write of this program's own, do not each start a block for a text or two.
-    static NoteRows sharing_texts_of(const NoteRows& source);
+    NoteRows();
 
-    // Appends a row, copying its texts; a text longer than max_text_bytes is refused (StorageError).
-    void append(std::int64_t id, std::string_view date, std::string_view note);
-    // Appends row `row` of `source`, or its rows [first, last), pointing at the texts `source`
-    // holds instead of copying them. `source` is the list these rows were made sharing_texts_of, as
-    // it was then or grown since within its blocks; from any other list, or from that one after it
-    // took a block or let one go, rows are refused with std::logic_error, and rows past its end
-    // with std::out_of_range.
-    void append_shared(const NoteRows& source, std::size_t row);
-    void append_shared(const NoteRows& source, std::size_t first, std::size_t last);
+    // Room for `rows` rows before the entries grow again.
+    void reserve(std::size_t rows) { entries_.reserve(rows); }
+    // Appends a row, copying its texts.
+    void append(std::int64_t id, std::string_view date, std::string_view note) { insert(size(), id, date, note); }
+    // Inserts a row before row `at` (at most size()), removes row `at`, or gives it another note;
+    // past the end they throw std::out_of_range and change nothing.
+    void insert(std::size_t at, std::int64_t id, std::string_view date, std::string_view note);
+    void erase(std::size_t at);
+    void set_note(std::size_t at, std::string_view note);
 
-    // Copies the texts these rows hold in blocks they use less than half of, and lets go of those
-    // blocks and of any they do not use at all: a list then keeps at most about twice its own texts
-    // alive, however the lists it was made from have changed. Rows can be shared from `source` no
-    // more after this.
-    void release_sparse_blocks();
-
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
 
     // Unchecked access to one row's values; the views live as long as these rows.
-    std::int64_t id(std::size_t row) const { return entry(row).id; }
-    std::string_view date(std::size_t row) const { return {text_of(entry(row)), entry(row).date_bytes}; }
+    std::int64_t id(std::size_t row) const { return entries_[row].id; }
+    std::string_view date(std::size_t row) const {
+        const Entry& found = entries_[row];
+        return {texts_of(found), found.date_bytes};
+    }
     std::string_view note(std::size_t row) const {
-        const Entry& found = entry(row);
-        return {text_of(found) + found.date_bytes, found.note_bytes};
+        const Entry& found = entries_[row];
+        return {texts_of(found) + found.date_bytes, found.note_bytes};
     }
 
     // One row's views: unchecked, or checked with at(), which throws std::out_of_range past the end.
@@ -137,70 +116,33 @@ public:
     // Every row as values of its own, for a caller that keeps them past these rows.
     std::vector<NoteRow> copy() const;
 
-    // How many text blocks these rows hold, and their bytes: what keeping the list alive costs.
-    std::size_t text_blocks_held() const { return blocks_.size(); }
-    std::size_t text_block_bytes_held() const;
+    // The bytes of the store these rows read their texts from: what keeping the list alive costs
+    // beyond its entries.
+    std::size_t store_bytes() const;
 
     friend bool operator==(const NoteRows& left, const NoteRows& right);
 
 private:
+    // A row's id, and where its date lies in the store, its note right after.
     struct Entry {
         std::int64_t id;
-        std::uint32_t block;  // in blocks_
-        std::uint32_t offset; // of the date's bytes, which the note's follow
+        std::uint32_t block;
+        std::uint32_t offset;
         std::uint32_t date_bytes;
         std::uint32_t note_bytes;
     };
-    static constexpr std::size_t entries_per_block = 32768;
+    class Store;
 
-    struct TextBlock;
-    // A text block these rows point into, and how many of its bytes are theirs.
-    struct HeldBlock {
-        std::shared_ptr<TextBlock> block;
-        const char* bytes;
-        std::size_t used_bytes;
-    };
-    // Where a new text goes.
-    struct Place {
-        std::uint32_t block;
-        std::uint32_t offset;
-    };
-    // Blocks are numbered in blocks_ by 32 bits, and a text's offset in its block too: a block that
-    // other texts go on into is never longer than a mebibyte, and a longer text has one of its own.
-    static constexpr std::size_t most_blocks = std::numeric_limits<std::uint32_t>::max() - 1;
+    const char* texts_of(const Entry& entry) const;
+    // The entry of a row with these texts, written at the end of the store.
+    Entry stored(std::int64_t id, std::string_view date, std::string_view note);
+    // After a change: a list whose rows use less than half of its store moves to a store of its own.
+    void keep_store_in_proportion();
 
-    const Entry& entry(std::size_t row) const {
-        return entry_blocks_[row / entries_per_block][row % entries_per_block];
-    }
-    Entry& entry(std::size_t row) { return entry_blocks_[row / entries_per_block][row % entries_per_block]; }
-    const char* text_of(const Entry& found) const { return blocks_[found.block].bytes + found.offset; }
-    void push_entry(const Entry& entry);
-    Place place_text(std::string_view date, std::string_view note);
-    // A new block for `bytes` of texts that the block being filled has no room for.
-    std::uint32_t add_block_for(std::size_t bytes);
-    std::uint32_t add_block(std::size_t capacity);
-    void give_back_blocks() noexcept;
-    // Entry blocks dropped rows gave back on this thread, waiting for the next rows.
-    struct SpareEntryBlocks;
-    static SpareEntryBlocks& spare_entry_blocks();
-    // This list's blocks_ changed other than by filling: rows can no longer be shared from it by
-    // the lists made sharing its texts before.
-    void renumber() { number_ = new_number(); }
-    static std::uint64_t new_number();
-
-    std::vector<std::unique_ptr<Entry[]>> entry_blocks_;
-    std::size_t size_ = 0;
-    std::vector<HeldBlock> blocks_;
-    // The block new texts go to while it has room, if any.
-    static constexpr std::uint32_t no_block = std::numeric_limits<std::uint32_t>::max();
-    std::uint32_t append_block_ = no_block;
-    // This list's number, which no other list on any thread has had: given to each list made, and a
-    // new one whenever its blocks_ change other than by filling (a block taken, blocks let go).
-    std::uint64_t number_ = new_number();
-    // The number of the list these rows were made sharing the texts of, when they were made: that
-    // list's blocks were then the first of blocks_, in its order, and are as long as it keeps that
-    // number, so its entries point at the same blocks here. 0 once sharing has ended.
-    std::uint64_t shares_texts_of_ = 0;
+    std::vector<Entry> entries_;
+    std::shared_ptr<Store> store_;
+    // The bytes of the texts these rows use; the store may hold more.
+    std::size_t used_bytes_ = 0;
 };
 
 static_assert(std::ranges::random_access_range<NoteRows>);

@@ -1,5 +1,6 @@
 #include "notebook_database.h"
 
+#include "notebook_file.h"
 #include "notebook_schema.h"
 #include "notebook_statements.h"
 #include "storage_error.h"
@@ -7,12 +8,9 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-#include <climits>
-#include <fcntl.h>
 #include <optional>
+#include <sqlite3.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,46 +21,6 @@ int extended_code_of(const SQLite::Exception& e) {
 
 StorageError to_storage_error(const SQLite::Exception& e) {
     return StorageError(extended_code_of(e), e.what());
-}
-
-// Where `path` leads: the path itself, or, while it is a symbolic link the current user owns, the
-// place the link points to, followed to the end. A link another user owns is not followed, nor is
-// a chain longer than the system itself follows.
-std::string followed_own_links(std::string path) {
-    constexpr int most_links = 40;
-    for (int link = 0; link < most_links; ++link) {
-        struct stat found {};
-        if (::lstat(path.c_str(), &found) != 0 || !S_ISLNK(found.st_mode) || found.st_uid != ::geteuid()) {
-            return path;
-        }
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            return path;
-        }
-        target.resize(static_cast<std::size_t>(length));
-        // A relative target is relative to the folder the link is in.
-        if (const std::size_t slash = path.rfind('/'); !target.starts_with('/') && slash != std::string::npos) {
-            target.insert(0, path, 0, slash + 1);
-        }
-        path = std::move(target);
-    }
-    return path;
-}
-
-// A new notebook holds personal notes: it is created for its owner alone, and SQLite gives its
-// journal the permissions of the file it journals. When notebook.db is a link of the user's own
-// (a notebook kept in a synced folder, say) the file is made where the link leads. The engine is
-// then asked to open a file that exists and never creates one itself, so a file is never made with
-// the engine's default permissions, readable by everyone. An existing file is left exactly as it is.
-void create_private_file_if_missing(const std::string& path) {
-    const std::string target = followed_own_links(path);
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    // Any failure (it exists, the folder is missing or read-only, a link not followed) is left for
-    // the engine to report when it opens the file.
 }
 
 // A text value as UTF-8, whatever encoding the file keeps its texts in: the engine converts from a
@@ -119,11 +77,70 @@ template <typename Action> auto writing(SQLite::Database& db, Action&& action) {
     }
 }
 
+// A write's own transaction: an immediate one, or where the caller has a transaction open (tests and
+// tools that store many notes at once), a savepoint inside it, which the caller's commit makes
+// durable. Rolled back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(SQLite::Database& db) : db_(db), nested_(sqlite3_get_autocommit(db.getHandle()) == 0) {
+        db_.exec(nested_ ? "SAVEPOINT own_write" : "BEGIN IMMEDIATE");
+    }
+    ~WriteTransaction() {
+        if (!committed_) {
+            try {
+                db_.exec(nested_ ? "ROLLBACK TO own_write; RELEASE own_write" : "ROLLBACK");
+            } catch (...) {
+                // A failed rollback leaves the transaction to the engine, which ends it on the next
+                // statement (release_after_failed_write).
+            }
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit() {
+        db_.exec(nested_ ? "RELEASE own_write" : "COMMIT");
+        committed_ = true;
+    }
+
+private:
+    SQLite::Database& db_;
+    bool nested_;
+    bool committed_ = false;
+};
+
+// The file notebook_file() checked, opened by the engine without following a link, and checked
+// again once open. The engine never creates it (notebook_file() did, for its owner alone).
 SQLite::Database open_connection(const std::string& path, int busy_wait_ms) {
-    return translating_errors([&] {
-        create_private_file_if_missing(path);
-        return SQLite::Database(path, SQLite::OPEN_READWRITE, busy_wait_ms);
-    });
+    const std::string file = notebook_file(path);
+    SQLite::Database db = translating_errors(
+        [&] { return SQLite::Database(file, SQLite::OPEN_READWRITE | SQLite::OPEN_NOFOLLOW, busy_wait_ms); });
+    if (!is_own_file(file)) {
+        throw StorageError(SQLITE_CANTOPEN, "unable to open database file: " + file + " changed while it was opened");
+    }
+    return db;
+}
+
+// The data version as this connection sees it; see NotebookDatabase::data_version().
+std::int64_t read_data_version(SQLite::Database& db) {
+    SQLite::Statement statement(db, notebook_statements::data_version);
+    statement.executeStep();
+    return statement.getColumn(0).getInt64();
+}
+
+// Whether note `id` holds exactly `date` and `note` (a date of nullptr: any date), read back in the
+// transaction that wrote it.
+bool holds(SQLite::Database& db, std::int64_t id, const std::string* date, const std::string& note) {
+    SQLite::Statement statement(db, notebook_statements::note_row);
+    statement.bind(1, id);
+    return statement.executeStep() && (date == nullptr || text_of(statement.getColumn(0)) == *date) &&
+           text_of(statement.getColumn(1)) == note;
+}
+
+bool exists(SQLite::Database& db, std::int64_t id) {
+    SQLite::Statement statement(db, notebook_statements::note_text);
+    statement.bind(1, id);
+    return statement.executeStep();
 }
 
 } // namespace
@@ -132,7 +149,19 @@ NotebookDatabase::NotebookDatabase(const std::string& path, int busy_wait_ms)
     : db_(open_connection(path, busy_wait_ms)) {}
 
 void NotebookDatabase::create_database() {
-    translating_errors([&] { create_notebook_schema(db_); });
+    try {
+        plain_schema_ = translating_errors([&] { return create_notebook_schema(db_); });
+        checked_schema_version_ = db_.execAndGet("PRAGMA schema_version").getInt64();
+    } catch (...) {
+        // A file refused is not written to at all: when this connection closes, the engine would
+        // otherwise fold another program's write-ahead log into it.
+        sqlite3_db_config(db_.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        throw;
+    }
+}
+
+bool NotebookDatabase::schema_plain() {
+    return plain_schema_ && db_.execAndGet("PRAGMA schema_version").getInt64() == checked_schema_version_;
 }
 
 void NotebookDatabase::list_all(const RowTaker& take_row) {
@@ -171,49 +200,86 @@ NoteRows NotebookDatabase::search(const std::string& match_expression) {
     return rows;
 }
 
-std::int64_t NotebookDatabase::insert(const std::string& date, const std::string& note) {
+// Each write runs in an immediate transaction: no other program writes between its checks, the write
+// and the reading back. What the file did not take is rolled back, whatever the file's own rules did
+// on the way, and only a write that left exactly what it wrote is committed as done.
+
+OwnWrite NotebookDatabase::insert(const std::string& date, const std::string& note) {
     return writing(db_, [&] {
+        WriteTransaction transaction(db_);
+        OwnWrite written;
+        written.data_version = read_data_version(db_);
+        const bool plain = schema_plain();
         SQLite::Statement statement(db_, notebook_statements::insert);
         statement.bind(1, date);
         statement.bind(2, note);
-        statement.exec();
-        return db_.getLastInsertRowid();
+        if (statement.exec() != 1) {
+            return written; // ignored by the file's own rules
+        }
+        written.id = db_.getLastInsertRowid();
+        if (!exists(db_, written.id)) {
+            return written; // removed again by the file's own rules
+        }
+        written.exact = plain && holds(db_, written.id, &date, note);
+        transaction.commit();
+        written.result = WriteResult::written;
+        return written;
     });
 }
 
-EditResult NotebookDatabase::update_text(std::int64_t id, const std::string& edited_from, const std::string& note) {
+OwnWrite NotebookDatabase::update_text(std::int64_t id, const std::string& edited_from, const std::string& note) {
     return writing(db_, [&] {
-        // Immediate: no other program writes between the check and the update.
-        SQLite::Transaction transaction(db_, SQLite::TransactionBehavior::IMMEDIATE);
+        WriteTransaction transaction(db_);
+        OwnWrite written;
+        written.id = id;
+        written.data_version = read_data_version(db_);
         SQLite::Statement current(db_, notebook_statements::note_text);
         current.bind(1, id);
         if (!current.executeStep()) {
-            return EditResult::note_gone;
+            written.result = WriteResult::note_gone;
+            return written;
         }
         if (text_of(current.getColumn(0)) != edited_from) {
-            return EditResult::note_changed;
+            written.result = WriteResult::note_changed;
+            return written;
         }
+        const bool plain = schema_plain();
         SQLite::Statement statement(db_, notebook_statements::update_text);
         statement.bind(1, note);
         statement.bind(2, id);
-        statement.exec();
+        if (statement.exec() != 1 || !exists(db_, id)) {
+            return written; // ignored or undone by the file's own rules
+        }
+        written.exact = plain && holds(db_, id, nullptr, note);
         transaction.commit();
-        return EditResult::written;
+        written.result = WriteResult::written;
+        return written;
     });
 }
 
-int NotebookDatabase::remove(std::int64_t id) {
+OwnWrite NotebookDatabase::remove(std::int64_t id) {
     return writing(db_, [&] {
+        WriteTransaction transaction(db_);
+        OwnWrite written;
+        written.id = id;
+        written.data_version = read_data_version(db_);
+        if (!exists(db_, id)) {
+            written.result = WriteResult::note_gone;
+            return written;
+        }
+        const bool plain = schema_plain();
         SQLite::Statement statement(db_, notebook_statements::remove);
         statement.bind(1, id);
-        return statement.exec();
+        if (statement.exec() != 1 || exists(db_, id)) {
+            return written; // ignored or undone by the file's own rules
+        }
+        written.exact = plain;
+        transaction.commit();
+        written.result = WriteResult::written;
+        return written;
     });
 }
 
 std::int64_t NotebookDatabase::data_version() {
-    return translating_errors([&] {
-        SQLite::Statement statement(db_, notebook_statements::data_version);
-        statement.executeStep();
-        return statement.getColumn(0).getInt64();
-    });
+    return translating_errors([&] { return read_data_version(db_); });
 }

@@ -7,26 +7,49 @@
 #include <functional>
 #include <string>
 
-// What became of an edit: written, or refused because the note no longer holds the text the edit
-// was made from (another program changed it) or is gone; a refused edit writes nothing.
-enum class EditResult { written, note_changed, note_gone };
-
 // The busy timeout: how long a statement waits for another process's lock.
 inline constexpr int busy_timeout_ms = 5000;
 
+// What became of one of the program's own writes.
+enum class WriteResult {
+    written,
+    // The file's own rules kept it out (a trigger or a constraint that ignores it): nothing changed.
+    not_taken,
+    // An edit made from a text the note no longer holds (another program changed it), or of a note
+    // that is gone, and a delete of a note that is gone: nothing written.
+    note_changed,
+    note_gone,
+};
+
+// An own write as the engine reported it inside the transaction that made it.
+struct OwnWrite {
+    WriteResult result = WriteResult::not_taken;
+    // The note written: the new note's id, for an insert.
+    std::int64_t id = 0;
+    // The engine confirmed that the file changed by exactly this write: one row, with the id and the
+    // texts written, and nothing in the file (a trigger but the notebook's own, a constraint that
+    // replaces rows) that could have changed another row with it.
+    bool exact = false;
+    // The engine's data version in that transaction; see data_version().
+    std::int64_t data_version = 0;
+};
+
 // The notebook file: one connection, the schema, and the statements the program issues.
-// Every failure is thrown as StorageError (SearchStartError for a search that fails before its
-// first row). Each write runs on its own in autocommit mode, so it is committed when it returns.
+// Failures of the engine are thrown as StorageError with its result code and message
+// (SearchStartError for a search that fails before its first row); a file whose objects of the
+// notebook's names belong to another program, as ForeignSchemaError (notebook_schema.h). Every write
+// runs in an immediate transaction of its own, committed before it returns; a write that fails or
+// that the file does not take leaves the file as it was.
 class NotebookDatabase {
 public:
-    // Opens the file, creating it readable by its owner only when it does not exist yet (where the
-    // user's own symbolic link leads, when notebook.db is one). Statements
-    // wait `busy_wait_ms` for another process's lock; the program always waits busy_timeout_ms, and
-    // only tests that wait out a lock on purpose make it shorter.
+    // Opens the file at `path` (notebook_file.h: the user's own links followed, another user's
+    // links and files refused, a missing file made for its owner alone). Statements wait
+    // `busy_wait_ms` for another process's lock; the program always waits busy_timeout_ms, and only
+    // tests that wait out a lock on purpose make it shorter.
     explicit NotebookDatabase(const std::string& path, int busy_wait_ms = busy_timeout_ms);
 
-    // Makes or checks the schema; throws ForeignSchemaError for a file whose objects of the
-    // notebook's names belong to another program (notebook_schema.h).
+    // Makes or checks the schema (notebook_schema.h). A file refused here is never written to: the
+    // connection will not even fold another program's write-ahead log into it when it closes.
     void create_database();
 
     // The reading statements, each row handed to `take_row` in the order the statement returns it;
@@ -37,11 +60,12 @@ public:
     // The same, every row copied.
     NoteRows list_all();
     NoteRows search(const std::string& match_expression);
-    // The writes: the new note's id, or how many notes changed. An edit writes `note` only while the
-    // note still holds `edited_from`, checked in the transaction that writes it.
-    std::int64_t insert(const std::string& date, const std::string& note);
-    EditResult update_text(std::int64_t id, const std::string& edited_from, const std::string& note);
-    int remove(std::int64_t id);
+
+    // The writes. An edit writes `note` only while the note still holds `edited_from`, checked in
+    // the transaction that writes it.
+    OwnWrite insert(const std::string& date, const std::string& note);
+    OwnWrite update_text(std::int64_t id, const std::string& edited_from, const std::string& note);
+    OwnWrite remove(std::int64_t id);
 
     // The engine's data version: it changes when another connection commits to the file, and not
     // for this connection's own commits. Reading it takes the read lock as a statement does.
@@ -51,5 +75,11 @@ public:
     SQLite::Database& connection() { return db_; }
 
 private:
+    // Whether the schema is still the one create_database() found plain (notebook_schema.h).
+    bool schema_plain();
+
     SQLite::Database db_;
+    // What create_database() found, and the schema version it found it at.
+    bool plain_schema_ = false;
+    std::int64_t checked_schema_version_ = -1;
 };

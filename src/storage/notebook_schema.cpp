@@ -1,17 +1,19 @@
 #include "notebook_schema.h"
 
 #include "notebook_statements.h"
+#include "schema_behaviour.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace {
+
+constexpr std::array notebook_triggers = {"notes_insert", "notes_update", "notes_delete"};
 
 // What the file holds under one name.
 struct SchemaObject {
@@ -35,26 +37,6 @@ std::string ascii_lower(std::string_view text) {
     return lower;
 }
 
-// A CREATE statement as it compares with another: the engine keeps the text it was given, without
-// "IF NOT EXISTS" and with its first keywords in capitals, so another program that made the same
-// object may differ from ours in case, spacing and a final semicolon only.
-std::string comparable(std::string_view create_statement) {
-    std::string kept;
-    for (const char c : create_statement) {
-        if (std::isspace(static_cast<unsigned char>(c)) == 0) {
-            kept += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-    }
-    // Only where the statement's first keywords are: not found is npos, past them too.
-    if (const std::size_t at = kept.find("ifnotexists"); at < 32) {
-        kept.erase(at, std::string_view("ifnotexists").size());
-    }
-    while (!kept.empty() && kept.back() == ';') {
-        kept.pop_back();
-    }
-    return kept;
-}
-
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) {
@@ -63,67 +45,147 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
+// One column of `notes` as the engine describes it.
+struct Column {
+    std::string name; // in lower case
+    std::string type; // as declared, in lower case
+    bool not_null;
+    bool has_default;
+    int primary_key; // its place in the primary key, 0 for none
+    int hidden;      // 2 and 3: a generated column, which takes no value
+};
+
+std::vector<Column> columns_of_notes(SQLite::Database& db) {
+    std::vector<Column> columns;
+    SQLite::Statement statement(db, "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk, hidden "
+                                    "FROM pragma_table_xinfo(?)");
+    statement.bind(1, "notes");
+    while (statement.executeStep()) {
+        columns.push_back({ascii_lower(statement.getColumn(0).getString()),
+                           ascii_lower(statement.getColumn(1).getString()), statement.getColumn(2).getInt() != 0,
+                           statement.getColumn(3).getInt() != 0, statement.getColumn(4).getInt(),
+                           statement.getColumn(5).getInt()});
+    }
+    return columns;
+}
+
+// Whether `notes` has an index the engine made for a constraint of the given origins ("pk": a
+// primary key that is not the row id, "u": a UNIQUE constraint, which may replace or ignore rows).
+bool notes_has_constraint_index(SQLite::Database& db, const char* origins) {
+    SQLite::Statement statement(db, "SELECT 1 FROM pragma_index_list(?) WHERE instr(?, origin) > 0");
+    statement.bind(1, "notes");
+    statement.bind(2, origins);
+    return statement.executeStep();
+}
+
 void check_notes_table(SQLite::Database& db, const SchemaObject& found) {
     if (found.type != "table") {
         throw ForeignSchemaError("the file's notes is a " + found.type + ", not the notebook's table");
     }
-    std::vector<std::string> columns;
-    SQLite::Statement statement(db, "SELECT name FROM pragma_table_info(?)");
-    statement.bind(1, "notes");
-    while (statement.executeStep()) {
-        columns.push_back(ascii_lower(statement.getColumn(0).getString()));
+    const std::vector<Column> columns = columns_of_notes(db);
+    std::vector<std::string> names;
+    for (const Column& column : columns) {
+        names.push_back(column.name);
     }
     std::vector<std::string> missing;
     for (const char* wanted : {"id", "date", "note"}) {
-        if (std::ranges::find(columns, wanted) == columns.end()) {
+        if (std::ranges::find(names, wanted) == names.end()) {
             missing.emplace_back(wanted);
         }
     }
     if (!missing.empty()) {
         throw ForeignSchemaError("the file's table notes has no column " + joined(missing) +
-                                 " (it has: " + joined(columns) + ")");
+                                 " (it has: " + joined(names) + ")");
+    }
+    // The row id is the id only for a column declared INTEGER PRIMARY KEY alone in a table with row
+    // ids; any other primary key (INT, DESC, WITHOUT ROWID) is kept in an index of its own.
+    const auto id = std::ranges::find(columns, std::string("id"), &Column::name);
+    const bool one_key = std::ranges::count_if(columns, [](const Column& c) { return c.primary_key != 0; }) == 1;
+    if (id->primary_key == 0 || !one_key || id->type != "integer" || notes_has_constraint_index(db, "pk")) {
+        throw ForeignSchemaError("the file's table notes does not have its id as the row id (INTEGER PRIMARY KEY): "
+                                 "an id could name several notes or none");
+    }
+    for (const Column& column : columns) {
+        const bool given = column.name == "id" || column.name == "date" || column.name == "note";
+        if (!given && column.not_null && !column.has_default && column.hidden < 2) {
+            throw ForeignSchemaError("the file's table notes has a column " + column.name +
+                                     " that needs a value the notebook does not give (NOT NULL without a default)");
+        }
     }
 }
 
-void check_same_object(const char* name, const SchemaObject& found, std::string_view our_statement, const char* what) {
-    if (comparable(found.sql) != comparable(our_statement)) {
-        throw ForeignSchemaError(std::string("the file's ") + found.type + " " + name + " is not the notebook's " +
-                                 what);
+// The FTS5 index's count of the rows it holds: the first value of its averages record (the row of id
+// 1 in notes_fts_data, in FTS5's file format a varint as SQLite writes them). None when unreadable.
+std::optional<std::int64_t> rows_in_index(SQLite::Database& db) {
+    SQLite::Statement statement(db, "SELECT block FROM notes_fts_data WHERE id = 1");
+    if (!statement.executeStep()) {
+        return 0; // never written: no row indexed
     }
+    const auto* bytes = static_cast<const unsigned char*>(statement.getColumn(0).getBlob());
+    const int size = statement.getColumn(0).getBytes();
+    std::uint64_t value = 0;
+    for (int i = 0; i < size && i < 9; ++i) {
+        if (i == 8) {
+            return static_cast<std::int64_t>((value << 8) | bytes[i]);
+        }
+        value = (value << 7) | (bytes[i] & 0x7Fu);
+        if ((bytes[i] & 0x80u) == 0) {
+            return static_cast<std::int64_t>(value);
+        }
+    }
+    return std::nullopt;
 }
 
-struct Trigger {
-    const char* name;
-    const char* create;
-};
-constexpr std::array triggers = {
-    Trigger{"notes_insert", notebook_statements::create_insert_trigger},
-    Trigger{"notes_update", notebook_statements::create_update_trigger},
-    Trigger{"notes_delete", notebook_statements::create_delete_trigger},
-};
+std::int64_t rows_in_notes(SQLite::Database& db) {
+    return db.execAndGet("SELECT count(*) FROM notes").getInt64();
+}
 
 } // namespace
 
-void create_notebook_schema(SQLite::Database& db) {
-    SQLite::Transaction transaction(db);
+bool schema_is_plain(SQLite::Database& db) {
+    SQLite::Statement triggers(db, "SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND name NOT IN (?, ?, ?)");
+    for (int i = 0; i < 3; ++i) {
+        triggers.bind(i + 1, notebook_triggers[static_cast<std::size_t>(i)]);
+    }
+    return !triggers.executeStep() && !notes_has_constraint_index(db, "u pk");
+}
+
+bool create_notebook_schema(SQLite::Database& db) {
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     if (const std::optional<SchemaObject> notes = schema_object(db, "notes")) {
         check_notes_table(db, *notes);
     }
+    std::vector<SchemaObjectSql> found;
     const std::optional<SchemaObject> index = schema_object(db, "notes_fts");
     if (index) {
-        check_same_object("notes_fts", *index, notebook_statements::create_index, "full-text index");
-    }
-    for (const Trigger& trigger : triggers) {
-        if (const std::optional<SchemaObject> found = schema_object(db, trigger.name)) {
-            check_same_object(trigger.name, *found, trigger.create, "trigger");
+        if (index->type != "table") {
+            throw ForeignSchemaError("the file's " + index->type + " notes_fts is not the notebook's full-text index");
         }
+        found.push_back({"notes_fts", index->sql});
+    }
+    for (const char* trigger : notebook_triggers) {
+        if (const std::optional<SchemaObject> object = schema_object(db, trigger)) {
+            if (object->type != "trigger") {
+                throw ForeignSchemaError("the file's " + object->type + " " + trigger +
+                                         " is not the notebook's trigger");
+            }
+            found.push_back({trigger, object->sql});
+        }
+    }
+    if (const std::optional<std::string> other = object_behaving_otherwise(found)) {
+        throw ForeignSchemaError("the file's " + std::string(*other == "notes_fts" ? "table " : "trigger ") + *other +
+                                 " does not do what the notebook's " +
+                                 (*other == "notes_fts" ? "full-text index" : "trigger") + " does");
     }
 
     db.exec(notebook_statements::create_table);
     db.exec(notebook_statements::create_index);
     db.exec(notebook_statements::create_triggers);
-    if (!index) {
+    // An index made just now, or one that does not count the notes the table holds, is filled anew.
+    if (!index || rows_in_index(db) != rows_in_notes(db)) {
         db.exec(notebook_statements::index_existing_notes);
     }
+    const bool plain = schema_is_plain(db);
     transaction.commit();
+    return plain;
 }

@@ -34,8 +34,8 @@ END;)sql";
 inline const std::string create_triggers =
     std::string("\n") + create_insert_trigger + "\n" + create_update_trigger + "\n" + create_delete_trigger + "\n";
 
-// Fills an index made just now over a table that already holds notes (one another program made).
-// An index that exists is never asked to rebuild.
+// Fills the index anew from the table: one made just now over notes another program stored, or one
+// that another program left without some of the notes (notebook_schema.h).
 inline constexpr const char* index_existing_notes = "INSERT INTO notes_fts(notes_fts) VALUES('rebuild')";
 
 // The order both reading statements list notes in: the date text, newest first. Nothing orders
@@ -60,8 +60,10 @@ inline const std::string search = "SELECT n.id, n.date, n.note FROM notes n JOIN
                                   "WHERE notes_fts MATCH ? " +
                                   order_by("n.");
 inline constexpr const char* insert = "INSERT INTO notes (date, note) VALUES (?, ?)";
-// An edit checks, in the transaction it writes in, that its note still holds the text it was made from.
+// A write reads back, in the transaction it writes in, what the note holds: an edit to check that it
+// still holds the text the edit was made from, every write to confirm what it left.
 inline constexpr const char* note_text = "SELECT note FROM notes WHERE id = ?";
+inline constexpr const char* note_row = "SELECT date, note FROM notes WHERE id = ?";
 inline constexpr const char* update_text = "UPDATE notes SET note = ? WHERE id = ?";
 inline constexpr const char* remove = "DELETE FROM notes WHERE id = ?";
 // Changes whenever another connection commits to the file; reading it takes the read lock.

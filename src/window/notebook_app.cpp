@@ -2,6 +2,7 @@
 
 #include "control_tab_filter.h"
 #include "double_click_filter.h"
+#include "free_memory.h"
 #include "fts_query.h"
 #include "handler_boundary.h"
 #include "home_directory.h"
@@ -60,6 +61,9 @@ constexpr int note_column_width = 550;
 // How long the list must stay as a keystroke left it before a screen reader is told how many notes
 // it shows: one count after a burst of typing, not one stale count per letter.
 constexpr int count_announcement_delay_ms = 300;
+// How long the list must stay as the last refill left it before the memory let go on the way goes
+// back to the system: a pause, well past the next keystroke of someone typing.
+constexpr int memory_return_delay_ms = 2000;
 
 QWidget& titled_and_sized(QWidget& window) {
     window.setWindowTitle(QStringLiteral("Записная книжка"));
@@ -193,6 +197,11 @@ void NotebookApp::build_controls() {
         });
     });
 
+    memory_return = new QTimer(&handlers);
+    memory_return->setSingleShot(true);
+    memory_return->setInterval(memory_return_delay_ms);
+    QObject::connect(memory_return, &QTimer::timeout, &handlers, [] { return_free_memory(); });
+
     notes_model = new NoteListModel(root);
     tree = new NoteListView(root);
     tree->setObjectName(QStringLiteral("tree"));
@@ -242,12 +251,13 @@ void NotebookApp::add_note() {
     if (!note) {
         return;
     }
-    notes.insert(current_local_timestamp(), *note);
+    if (notes.insert(current_local_timestamp(), *note) == WriteResult::not_taken) {
+        // The input keeps the text, as after any add that failed.
+        throw std::runtime_error("the file did not store the note: a trigger or constraint of its own ignored it");
+    }
     note_input->clear();
-    // After an add, edit or delete the list shows every note, whatever the search field holds: the
-    // field keeps its text, and its filter comes back with the field's next change.
-    load_notes();
     announce_soon(NoteChange::Added);
+    show_notes_after_write();
 }
 
 void NotebookApp::clear_input() {
@@ -313,19 +323,34 @@ void NotebookApp::edit_selected_note() {
     if (!text) {
         return;
     }
-    const EditResult result = notes.update_text(selected->id, selected->note, *text);
-    if (result != EditResult::written) {
+    WriteResult result = WriteResult::not_taken;
+    try {
+        result = notes.update_text(selected->id, selected->note, *text);
+    } catch (...) {
+        // Whatever failed (a lock held past the busy timeout, a read-only file, a trigger that
+        // aborts), what the user typed is not lost: it waits in the note input.
+        keep_in_note_input(*answer);
+        throw;
+    }
+    switch (result) {
+    case WriteResult::written:
+        announce_soon(NoteChange::Edited);
+        show_notes_after_write();
+        return;
+    case WriteResult::not_taken:
+        keep_in_note_input(*answer);
+        throw std::runtime_error("the file did not store the change: a trigger or constraint of its own ignored it");
+    case WriteResult::note_changed:
+    case WriteResult::note_gone:
         // Another copy of the notebook, or another program, changed or deleted the note while the
         // prompt was open: the edit would overwrite that or vanish. Nothing was written; what the
         // user typed waits in the note input.
         keep_in_note_input(*answer);
-        dialogs->warn(error_title, result == EditResult::note_gone ? edit_note_gone : edit_note_changed);
-        load_notes();
+        dialogs->warn(error_title, result == WriteResult::note_gone ? edit_note_gone : edit_note_changed);
         announce_soon();
+        show_notes_after_write();
         return;
     }
-    load_notes();
-    announce_soon(NoteChange::Edited);
 }
 
 void NotebookApp::edit_note() {
@@ -341,9 +366,19 @@ void NotebookApp::delete_selected_note() {
     if (!dialogs->ask_yes_no(delete_title, delete_question)) {
         return;
     }
-    notes.remove(selected->id);
-    load_notes();
+    if (notes.remove(selected->id) == WriteResult::not_taken) {
+        throw std::runtime_error("the file did not delete the note: a trigger or constraint of its own kept it");
+    }
+    // Deleted now, or by another program before: either way the note is gone.
     announce_soon(NoteChange::Deleted);
+    show_notes_after_write();
+}
+
+void NotebookApp::show_notes_after_write() {
+    // After an add, edit or delete the list shows every note, whatever the search field holds: the
+    // field keeps its text, and its filter comes back with the field's next change. The write is
+    // done whatever happens here: a failure now is the list's, and is reported as a failed read.
+    run_guarded("load_notes", [this] { load_notes(); });
 }
 
 void NotebookApp::keep_in_note_input(const QString& text) {
@@ -366,6 +401,7 @@ std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, 
 
 void NotebookApp::refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words) {
     notes_model->replace_rows(std::move(rows), std::move(words));
+    memory_return->start();
 }
 
 bool NotebookApp::announcement_pending() const {

@@ -59,6 +59,8 @@ private:
     std::optional<std::string> accepted_text(const NoteTextRule& rule, const std::string& entered);
     // Puts an edit that could not be saved into the note input, after whatever is there already.
     void keep_in_note_input(const QString& text);
+    // The refill after a write of the program's own, which that write's outcome does not depend on.
+    void show_notes_after_write();
     // `words`: those of the search the rows came from, whose matches the list marks; none for all.
     void refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words = {});
     std::optional<NoteRow> selected_note() const;
@@ -80,6 +82,8 @@ private:
     // reader hears the count, after what was done to a note, if anything.
     QTimer* count_announcement = nullptr;
     std::optional<NoteChange> announced_change;
+    // Started by every refill; when it runs out, the memory the lists let go of goes back to the system.
+    QTimer* memory_return = nullptr;
     // The context of every connection and filter that calls back into this object, and the parent of
     // the timer: declared last, it is destroyed first, and takes them all with it. The window and its
     // controls outlive the notebook, and nothing of theirs can reach it afterwards.

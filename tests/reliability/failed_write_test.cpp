@@ -163,9 +163,9 @@ protected:
             EXPECT_EQ(chown(home.notebook().c_str(), nobody, nogroup), 0);
             fs::permissions(home.notebook(), fs::perms(0444));
         } else {
-            // A file anyone may write in a folder only root may write: the engine opens the file for
+            // The user's own file in a folder only root may write: the engine opens the file for
             // writing, but cannot create the journal a write needs beside it.
-            fs::permissions(home.notebook(), fs::perms(0666));
+            EXPECT_EQ(chown(home.notebook().c_str(), nobody, nogroup), 0);
         }
         return {};
     }

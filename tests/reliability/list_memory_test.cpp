@@ -94,16 +94,15 @@ TEST(ListMemory, AMillionOwnWritesLeaveOneListAndFreeItWhole) {
         for (const NoteRowView row : *shown) {
             live_text += row.date.size() + row.note.size();
         }
-        // The blocks held: twice the live texts at most, plus the block being filled.
-        EXPECT_LE(shown->text_block_bytes_held(), 2 * live_text + (std::size_t{2} << 20))
-            << shown->text_blocks_held() << " blocks for " << shown->size() << " notes";
+        // The store read from: twice the live texts at most, plus the block being filled.
+        EXPECT_LE(shown->store_bytes(), 2 * live_text + (std::size_t{2} << 20))
+            << shown->store_bytes() << " bytes of texts kept for " << shown->size() << " notes";
         const std::size_t one_list = heap_of_list([&] { return db.list_all(); });
         EXPECT_LE(heap_in_use(), before + one_list + texts_written)
             << "one list " << one_list << ", texts written " << texts_written;
     }
-    // The source and its lists are gone (a chain of lists would have overflowed the stack on the
-    // way), and with no list left no spare entry block stays either: what may remain is the
-    // connection's own cache.
+    // The source and its lists are gone (a chain of lists, each keeping the one it was made from,
+    // would have overflowed the stack on the way): what may remain is the connection's own cache.
     EXPECT_LT(heap_in_use(), before + (std::size_t{4} << 20));
 }
 

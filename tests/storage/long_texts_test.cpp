@@ -65,13 +65,13 @@ TEST_P(LongTexts, AreReadSearchedSharedAndWrittenBesideWhole) {
     EXPECT_EQ(source.all_notes()->copy(), written) << "the full list";
     EXPECT_EQ(source.search("\"длинная\"*")->copy(), std::vector<NoteRow>{long_row}) << "a search";
 
-    // Read again after another program's write: the long text is shared with the list before.
+    // Read again after another program's write.
     other_changes(older.id, "изменена");
     EXPECT_EQ(source.all_notes()->copy(), stored_notes(home.notebook())) << "read again";
 
     // This program's own writes change the kept list: one beside the long text, one of it.
     source.insert("2024-01-04 10:00:00", "своя");
-    EXPECT_EQ(source.update_text(long_row.id, long_row.note, long_row.note + " и ещё"), EditResult::written);
+    EXPECT_EQ(source.update_text(long_row.id, long_row.note, long_row.note + " и ещё"), WriteResult::written);
     source.insert("2024-01-02 10:00:00", text_of_bytes("своя длинная", bytes));
     EXPECT_EQ(source.all_notes()->copy(), stored_notes(home.notebook())) << "after own writes";
 }

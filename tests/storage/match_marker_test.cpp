@@ -132,7 +132,7 @@ TEST(MatchMarker, AgreesWithTheEngineOnGeneratedNotes) {
         for (std::size_t i = 0; i < length; ++i) {
             note += pieces[pick(pieces.size())];
         }
-        notes[db.insert("2024-01-01 10:00:00", note)] = note;
+        notes[db.insert("2024-01-01 10:00:00", note).id] = note;
     }
     storing.commit();
 

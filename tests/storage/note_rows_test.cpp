@@ -1,4 +1,3 @@
-#include "heap_in_use.h"
 #include "note_rows.h"
 #include "packed_rows.h"
 #include "storage_error.h"
@@ -55,136 +54,70 @@ TEST(NoteRows, TextsStayInPlaceWhileRowsAreAdded) {
     EXPECT_EQ(first_note, "первая");
 }
 
-// Dropped rows lend their blocks to the next ones: rows that are still alive must never share them.
-TEST(NoteRows, RowsReadAfterOthersWereDroppedOrReplacedKeepTheirOwnTexts) {
-    const std::vector<NoteRow> first = awkward_rows();
-    std::vector<NoteRow> second = awkward_rows();
-    for (NoteRow& row : second) {
-        row.note = "другая " + row.note;
-    }
-    { const NoteRows dropped = packed_rows(first); }
-    NoteRows shown = packed_rows(second);
-    const NoteRows kept = packed_rows(first);
+// A copy shares its source's texts; either may then be changed (the program changes a copy of the
+// kept list after each of its own writes while the list shown still reads the source) and each
+// keeps reading exactly its own rows, also once the other is gone.
+TEST(NoteRows, ACopyAndItsSourceChangeApartAndOutliveEachOther) {
+    const std::vector<NoteRow> values = awkward_rows();
+    auto source = std::make_unique<NoteRows>(packed_rows(values));
+    NoteRows copy = *source;
+    EXPECT_EQ(copy.note(3).data(), source->note(3).data()) << "the texts are shared, not copied";
 
-    shown = packed_rows(first); // the list's refill: the old rows go, their blocks wait for the next ones
-    NoteRows next = packed_rows(second);
-    EXPECT_EQ(shown.copy(), first);
-    EXPECT_EQ(next.copy(), second);
-    EXPECT_EQ(kept.copy(), first);
+    std::vector<NoteRow> expected_copy = values;
+    copy.insert(1, 7, "2024-02-02 10:00:00", "вставлена");
+    expected_copy.insert(expected_copy.begin() + 1, NoteRow{7, "2024-02-02 10:00:00", "вставлена"});
+    copy.set_note(0, "изменена");
+    expected_copy[0].note = "изменена";
+    copy.erase(4);
+    expected_copy.erase(expected_copy.begin() + 4);
+    copy.append(8, "", "в конце");
+    expected_copy.push_back({8, "", "в конце"});
+    std::vector<NoteRow> expected_source = values;
+    source->set_note(2, "своя правка");
+    expected_source[2].note = "своя правка";
 
-    NoteRows moved = std::move(next);
-    EXPECT_TRUE(next.empty()); // NOLINT(bugprone-use-after-move): a moved-from list is empty and usable
-    next.append(1, "2024-01-01 10:00:00", "снова");
-    EXPECT_EQ(next.at(0), (NoteRow{1, "2024-01-01 10:00:00", "снова"}));
-    EXPECT_EQ(moved.copy(), second);
+    EXPECT_EQ(source->copy(), expected_source);
+    EXPECT_EQ(copy.copy(), expected_copy);
+    source.reset();
+    EXPECT_EQ(copy.copy(), expected_copy) << "the copy outlives its source (ASan checks the reads)";
+
+    // Past the end nothing changes.
+    EXPECT_THROW(copy.insert(copy.size() + 1, 9, "", ""), std::out_of_range);
+    EXPECT_THROW(copy.erase(copy.size()), std::out_of_range);
+    EXPECT_THROW(copy.set_note(copy.size(), ""), std::out_of_range);
+    EXPECT_EQ(copy.copy(), expected_copy);
 }
 
-// A list made from another shares its texts while it uses much of the blocks holding them, and
-// copies the few texts of blocks it barely uses, so it never keeps the other list's memory alive
-// for a handful of rows; either way its values outlive the other list.
-TEST(NoteRows, ListsKeepOnlyTheBlocksTheyUseMuchOf) {
+// However many changes a list goes through, the store it reads from stays within about twice the
+// texts its rows use, and a list made from another lets go of the other's store once it uses little
+// of it.
+TEST(NoteRows, MemoryFollowsTheTextsTheRowsUse) {
     std::vector<NoteRow> values;
     for (std::int64_t id = 0; id < 20'000; ++id) {
         values.push_back({id, "2024-01-01 10:00:00", "заметка " + std::to_string(id) + std::string(100, 'x')});
     }
-    auto source = std::make_unique<NoteRows>(packed_rows(values));
-    const std::size_t source_bytes = source->text_block_bytes_held();
+    const NoteRows source = packed_rows(values);
+    const std::size_t source_bytes = source.store_bytes();
 
-    NoteRows most = NoteRows::sharing_texts_of(*source);
-    most.append_shared(*source, 0, 19'990);
-    most.append(-1, "2024-01-02 10:00:00", "своя");
-    most.release_sparse_blocks();
-    NoteRows few = NoteRows::sharing_texts_of(*source);
-    for (const std::size_t row : {5U, 7'000U, 19'999U}) {
-        few.append_shared(*source, row);
+    NoteRows few = source;
+    while (few.size() > 10) {
+        few.erase(few.size() - 1);
     }
-    few.release_sparse_blocks();
+    few.set_note(0, "правка");
+    EXPECT_LT(few.store_bytes(), source_bytes / 100) << "ten rows keep the store of twenty thousand";
 
-    EXPECT_EQ(most.note(1).data(), source->note(1).data()) << "most of the list: shared";
-    EXPECT_NE(few.note(0).data(), source->note(5).data()) << "three rows: copied";
-    EXPECT_LT(few.text_block_bytes_held(), source_bytes / 100);
-    EXPECT_GE(most.text_block_bytes_held(), source_bytes);
-
-    source.reset(); // the source is gone; both lists' values stay (the sanitizers check the reads)
-    std::vector<NoteRow> expected_most(values.begin(), values.begin() + 19'990);
-    expected_most.push_back({-1, "2024-01-02 10:00:00", "своя"});
-    EXPECT_EQ(most.copy(), expected_most);
-    EXPECT_EQ(few.copy(), (std::vector<NoteRow>{values[5], values[7'000], values[19'999]}));
-    EXPECT_THROW(NoteRows().append_shared(most, 0), std::logic_error) << "only from the list made sharing with";
-    NoteRows past_end = NoteRows::sharing_texts_of(most);
-    EXPECT_THROW(past_end.append_shared(most, most.size() - 1, most.size() + 1), std::out_of_range);
-    EXPECT_TRUE(past_end.empty());
-}
-
-// Rows are shared only from the list a list was made sharing the texts of, while that list's blocks
-// are still the ones it had then (grown within them at most): never from another list, not even one
-// made later in the very same place, whose rows would point at other blocks.
-TEST(NoteRows, SharesRowsOnlyFromTheListItWasMadeFrom) {
-    struct Case {
-        const char* what;
-        // Changes the source after the sharing list was made; gives the list to share row 0 from.
-        std::function<const NoteRows&(NoteRows& source, NoteRows& elsewhere)> then;
-        bool shares;
-    };
-    const NoteRows larger = packed_rows(awkward_rows());
-    const std::vector<Case> cases = {
-        {"the same list", [](NoteRows& source, NoteRows&) -> const NoteRows& { return source; }, true},
-        {"the same list, grown within its blocks",
-         [&larger](NoteRows& source, NoteRows&) -> const NoteRows& {
-             source.append_shared(larger, 7);
-             return source;
-         },
-         true},
-        {"the same list, moved elsewhere",
-         [](NoteRows& source, NoteRows& elsewhere) -> const NoteRows& {
-             elsewhere = std::move(source);
-             return elsewhere;
-         },
-         true},
-        {"the same list after it took a block",
-         [](NoteRows& source, NoteRows&) -> const NoteRows& {
-             source.append(7, "2024-01-05 10:00:00", std::string(1'000'000, 'y'));
-             return source;
-         },
-         false},
-        {"the same list after it let blocks go",
-         [](NoteRows& source, NoteRows&) -> const NoteRows& {
-             source.release_sparse_blocks();
-             return source;
-         },
-         false},
-        {"a new list in its place, made the same way",
-         [&larger](NoteRows& source, NoteRows&) -> const NoteRows& {
-             source = NoteRows::sharing_texts_of(larger);
-             source.append_shared(larger, 10, 12);
-             return source;
-         },
-         false},
-        {"the list it was moved out of",
-         [](NoteRows& source, NoteRows& elsewhere) -> const NoteRows& {
-             elsewhere = std::move(source);
-             source.append(8, "2024-01-06 10:00:00", "в пустом"); // NOLINT(bugprone-use-after-move)
-             return source;
-         },
-         false},
-    };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.what);
-        // The source shares a few rows of a larger list, so it has blocks it barely uses to let go.
-        NoteRows source = NoteRows::sharing_texts_of(larger);
-        source.append_shared(larger, 5, 7);
-        NoteRows shared = NoteRows::sharing_texts_of(source);
-        NoteRows elsewhere;
-        const NoteRows& from = each.then(source, elsewhere);
-        const std::vector<NoteRow> expected = {from.at(0).copy()};
-        if (each.shares) {
-            EXPECT_NO_THROW(shared.append_shared(from, 0));
-            EXPECT_EQ(shared.copy(), expected);
-        } else {
-            EXPECT_THROW(shared.append_shared(from, 0), std::logic_error);
-            EXPECT_TRUE(shared.empty());
-        }
+    NoteRows changed = source;
+    for (int round = 0; round < 50'000; ++round) {
+        const auto row = static_cast<std::size_t>(round) % changed.size();
+        changed.set_note(row, "правка номер " + std::to_string(round) +
+                                  std::string(static_cast<std::size_t>(round % 200), 'y'));
     }
+    std::size_t used = 0;
+    for (const NoteRowView row : changed) {
+        used += row.date.size() + row.note.size();
+    }
+    EXPECT_LE(changed.store_bytes(), 2 * used + (std::size_t{2} << 20));
+    EXPECT_EQ(source.copy(), values) << "the source kept its own texts";
 }
 
 // A row holds texts as long as the engine keeps; a longer one is refused before a byte of it is
@@ -208,23 +141,6 @@ TEST(NoteRows, RefusesATextLongerThanARowHolds) {
                   (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", "первая"}, {3, "2024-01-03 10:00:00", "третья"}}));
     }
     munmap(reserved, too_long);
-}
-
-// Dropped rows lend their entry blocks to the rows read next, but only while some list is alive
-// to be read again: once none is, every block has gone back.
-TEST(NoteRows, SpareEntryBlocksGoBackOnceNoListIsLeft) {
-    std::vector<NoteRow> many;
-    for (std::int64_t id = 0; id < 200'000; ++id) {
-        many.push_back({id, "", ""});
-    }
-    const std::size_t before = heap_in_use();
-    {
-        NoteRows shown = packed_rows(many);
-        shown = packed_rows(many); // a refill: the old rows' blocks wait for the next one
-        EXPECT_EQ(shown.size(), many.size());
-    }
-    // A quarter of one entry block (32,768 rows) at most: what the test's own bookkeeping may cost.
-    EXPECT_LE(heap_in_use(), before + (std::size_t{192} << 10));
 }
 
 TEST(NoteRows, ComparesByValuesAndChecksBounds) {

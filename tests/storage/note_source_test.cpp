@@ -1,9 +1,8 @@
-// The ways the notebook reads less than the statements' literal text: sharing texts already in
-// memory, reusing the known full list, applying its own writes to it. Each answer must be what the
-// plain statement returns; these tests also check that the shortcut is really taken.
+// The ways the notebook reads less than the statements' literal text: reusing the known full list,
+// applying its own writes to it. Each answer must be what the plain statement returns; these tests
+// also check that the shortcut is really taken.
 #include "new_notebook.h"
 #include "note_source.h"
-#include "packed_rows.h"
 #include "statement_order.h"
 #include "statements_run.h"
 #include "stored_notes.h"
@@ -16,27 +15,6 @@ namespace {
 
 std::vector<NoteRow> plain(const NoteRows& rows) {
     return rows.copy();
-}
-
-TEST(SharedTexts, RowsPointAtTheSourcesTextsAndOutliveIt) {
-    NoteRows shared;
-    std::string_view kept_note;
-    {
-        const NoteRows source =
-            packed_rows({{1, "2024-01-02 00:00:00", "первая"}, {2, "2024-01-01 00:00:00", "вторая"}});
-        shared = NoteRows::sharing_texts_of(source);
-        shared.append_shared(source, 1);
-        shared.append(3, "2023-01-01 00:00:00", "своя");
-        shared.append_shared(source, 0, 2);
-        kept_note = source.note(1);
-        EXPECT_EQ(shared.note(0).data(), kept_note.data()) << "the text is shared, not copied";
-    }
-    // The source is gone; its texts live on with the rows that point into them (ASan checks this).
-    EXPECT_EQ(plain(shared), (std::vector<NoteRow>{{2, "2024-01-01 00:00:00", "вторая"},
-                                                   {3, "2023-01-01 00:00:00", "своя"},
-                                                   {1, "2024-01-02 00:00:00", "первая"},
-                                                   {2, "2024-01-01 00:00:00", "вторая"}}));
-    EXPECT_EQ(shared.note(0).data(), kept_note.data());
 }
 
 class WithNotebook : public testing::Test, protected NewNotebook {
@@ -57,33 +35,6 @@ protected:
     }
     std::vector<NoteRow> returned_by_list_all() const { return stored_notes(home.notebook()); }
 };
-
-TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
-    NoteSource source(db);
-    const std::shared_ptr<const NoteRows> known_list = source.all_notes();
-    const NoteRows& known = *known_list;
-    other_writes("UPDATE notes SET note = 'молоко изменено' WHERE id = 150");
-    const std::shared_ptr<const NoteRows> found = source.search("\"молоко\"*");
-    const std::shared_ptr<const NoteRows> all = source.all_notes();
-
-    // Rows that find most of the list share texts; the few read first may be copies (finding them
-    // costs more than copying), and the changed note is never shared.
-    for (const NoteRows* rows : {found.get(), all.get()}) {
-        ASSERT_EQ(rows->size(), 300U);
-        std::size_t shared_rows = 0;
-        for (std::size_t row = 0; row < rows->size(); ++row) {
-            bool shared = false;
-            for (std::size_t k = 0; k < known.size(); ++k) {
-                shared = shared || rows->note(row).data() == known.note(k).data();
-            }
-            EXPECT_FALSE(shared && rows->id(row) == 150) << "the changed note shares the old text";
-            shared_rows += shared ? 1 : 0;
-        }
-        EXPECT_GE(shared_rows, 290U);
-    }
-    EXPECT_TRUE(same_rows_in_statement_order(plain(*all), returned_by_list_all()));
-    EXPECT_TRUE(same_rows_in_statement_order(plain(*found), plain(db.search("\"молоко\"*"))));
-}
 
 TEST_F(WithNotebook, TheKnownListIsReusedOnlyWhileNoOtherProgramHasWritten) {
     NoteSource source(db);
