@@ -8,6 +8,7 @@
 // --cache keeps generated notebooks between runs (a million notes take a while to write); each run
 // works on a fresh copy, since the write actions change the file.
 #include "engine_floor.h"
+#include "free_memory.h"
 #include "measurement.h"
 #include "note_generator.h"
 #include "notebook_app.h"
@@ -227,6 +228,7 @@ int main(int argc, char* argv[]) {
     }
     try {
         const Options options = parse_options(argc, argv);
+        map_large_blocks_apart(); // as the program's entry does
         QApplication application(argc, argv);
         install_russian_catalog(application);
 

@@ -297,39 +297,28 @@ within a run are steadier, and the paired ratio steadier still.
   paint is why small results show large ratios while staying far inside one frame.
 - A fresh connection reading every note is slower than one that has already run the statement; at
   start the program pays that as the floor does.
-- The program keeps what it reads, and memory a list lets go of goes back to the system (see 3
-  below): the next list read after a large one was let go, as at each start of the benchmark's
-  repeated starts in one process and after another program's write, faults those pages in again,
-  which the floor, keeping nothing, never does. At a million notes that is most of the start's and
-  much of the narrowing's time above the engine.
+- The program keeps what it reads. Memory a list lets go of goes back to the system only once the
+  user pauses (`src/window/free_memory.h`, two seconds after the last refill): handed back at once,
+  the next list would fault those pages in again on the path of a keystroke.
 
 ## What the list's storage does
 
 1. **Packed rows** (`src/storage/note_rows.h`). `NoteRows` keeps a small entry per row and the texts
-   in text blocks, so reading, keeping and dropping a million rows costs a few hundred allocations
-   instead of two per row. The model converts a cell's text to `QString` only when the view asks
-   for it.
+   in a store of a few large blocks, so reading, keeping and dropping a million rows costs a few
+   hundred allocations instead of two per row. The model converts a cell's text to `QString` only
+   when the view asks for it.
 2. **One column object per statement, not per value.** `SQLite::Statement::getColumn` returns an
    object sharing the statement's ownership; the reading loop looks the three columns up once, and
    they read the current row whenever asked.
-3. **Reusing the entry blocks of dropped rows.** Dropped rows hand their entry blocks to the next
-   rows read on the same thread, so a refill does not fault in freshly cleared pages from the
-   system every time; as many as the lists still alive hold, and none once no list is left. Blocks
-   let go beyond those go back to the system once they add up to a few megabytes, so that a
-   refill that reads every text anew does not leave the old list's pages resident.
-4. **The full list kept** (`src/storage/note_source.h`). `NoteSource` keeps the last full list with
+3. **The full list kept** (`src/storage/note_source.h`). `NoteSource` keeps the last full list with
    the file's `PRAGMA data_version` read before it; while no other connection has committed since,
    the list is returned again instead of read again.
-5. **Own writes applied.** After the program's own insert, update or delete, `NoteSource` makes the
-   new full list from the kept one and that one change, sharing every other text; when another
-   program has also written, the list is read again.
-6. **Shared texts** (`src/storage/known_row_finder.h`). Rows read from a statement point at the
-   kept list's text when the id, date and note bytes are identical, instead of copying it, so a
-   search result or a second list costs little more than its entries. The first rows read, up to
-   one in 64 of the full list, are copied instead: looking a row up costs more than copying it, so
-   a search that finds few notes looks none up. A list holds only the text blocks its rows use and
-   copies the few texts of a block it barely uses, so memory follows the lists shown.
-7. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
+4. **Own writes applied, when the engine confirms them.** Each write runs in an immediate
+   transaction that reads back what it left. When the file changed by exactly that one row and no
+   other program had written since the list was read, `NoteSource` changes a copy of the kept list
+   in place: the copy's entries are copied and its texts shared, and a copy that uses less than half
+   of the texts it shares moves to a store of its own. After any other write the list is read again.
+5. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
    rows, never a second paint from the window's frame timer.
 
 The view is set up as the usual advice has it: one model reset per refill, no column resized to

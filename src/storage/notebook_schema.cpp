@@ -150,9 +150,20 @@ bool schema_is_plain(SQLite::Database& db) {
     return !triggers.executeStep() && !notes_has_constraint_index(db, "u pk");
 }
 
-bool create_notebook_schema(SQLite::Database& db) {
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    if (const std::optional<SchemaObject> notes = schema_object(db, "notes")) {
+namespace {
+
+// What the file holds of the notebook's schema, checked: refused with ForeignSchemaError unless
+// every object of the notebook's names behaves as the notebook's.
+struct CheckedSchema {
+    bool has_index = false;
+    // Nothing to make: table, index and triggers there, and the index counting every note.
+    bool complete = false;
+};
+
+CheckedSchema check_schema(SQLite::Database& db) {
+    CheckedSchema checked;
+    const std::optional<SchemaObject> notes = schema_object(db, "notes");
+    if (notes) {
         check_notes_table(db, *notes);
     }
     std::vector<SchemaObjectSql> found;
@@ -166,8 +177,7 @@ bool create_notebook_schema(SQLite::Database& db) {
     for (const char* trigger : notebook_triggers) {
         if (const std::optional<SchemaObject> object = schema_object(db, trigger)) {
             if (object->type != "trigger") {
-                throw ForeignSchemaError("the file's " + object->type + " " + trigger +
-                                         " is not the notebook's trigger");
+                throw ForeignSchemaError("the file's " + object->type + " " + trigger + " is not the notebook's trigger");
             }
             found.push_back({trigger, object->sql});
         }
@@ -177,12 +187,34 @@ bool create_notebook_schema(SQLite::Database& db) {
                                  " does not do what the notebook's " +
                                  (*other == "notes_fts" ? "full-text index" : "trigger") + " does");
     }
+    checked.has_index = index.has_value();
+    checked.complete = notes && index && found.size() == 1 + notebook_triggers.size() &&
+                       rows_in_index(db) == rows_in_notes(db);
+    return checked;
+}
 
+} // namespace
+
+bool create_notebook_schema(SQLite::Database& db) {
+    // Checked first while only reading, which another program's write lock does not hold up: a file
+    // that needs nothing made is not locked for writing at every start.
+    {
+        SQLite::Transaction reading(db);
+        const CheckedSchema checked = check_schema(db);
+        if (checked.complete) {
+            const bool plain = schema_is_plain(db);
+            reading.commit();
+            return plain;
+        }
+    }
+    // Checked again under the write lock: another program may have changed the file in between.
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    const CheckedSchema checked = check_schema(db);
     db.exec(notebook_statements::create_table);
     db.exec(notebook_statements::create_index);
     db.exec(notebook_statements::create_triggers);
     // An index made just now, or one that does not count the notes the table holds, is filled anew.
-    if (!index || rows_in_index(db) != rows_in_notes(db)) {
+    if (!checked.has_index || rows_in_index(db) != rows_in_notes(db)) {
         db.exec(notebook_statements::index_existing_notes);
     }
     const bool plain = schema_is_plain(db);

@@ -12,7 +12,8 @@ public:
 };
 
 // Makes the notebook's table, index and triggers where the file lacks them, in one immediate
-// transaction (which waits for another program's lock as every statement does), and commits.
+// transaction (which waits for another program's lock as every statement does), and commits. A file
+// that needs nothing made is only read: no write lock is taken at every start.
 //
 // Before anything is written it checks what the file already holds under those names, and refuses
 // with ForeignSchemaError, the file as it was:

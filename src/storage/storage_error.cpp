@@ -35,3 +35,7 @@ bool StorageError::is_operational() const {
         return false;
     }
 }
+
+StorageError write_not_taken(const std::string& what) {
+    return StorageError(SQLITE_CONSTRAINT, "the file's own rules did not let " + what + " in");
+}

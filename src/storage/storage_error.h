@@ -26,3 +26,7 @@ class SearchStartError : public StorageError {
 public:
     using StorageError::StorageError;
 };
+
+// A write that the file's own rules (a trigger, a constraint) kept out without a failure of the
+// engine's: reported as the engine reports a constraint, naming what was kept out.
+StorageError write_not_taken(const std::string& what);

@@ -1,3 +1,4 @@
+#include "free_memory.h"
 #include "notebook_app.h"
 #include "russian_catalog.h"
 #include "window_accessibility.h"
@@ -8,6 +9,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    map_large_blocks_apart();
     QApplication application(argc, argv);
     install_russian_catalog(application);
     install_accessibility_interfaces();

@@ -253,7 +253,7 @@ void NotebookApp::add_note() {
     }
     if (notes.insert(current_local_timestamp(), *note) == WriteResult::not_taken) {
         // The input keeps the text, as after any add that failed.
-        throw std::runtime_error("the file did not store the note: a trigger or constraint of its own ignored it");
+        throw write_not_taken("the new note");
     }
     note_input->clear();
     announce_soon(NoteChange::Added);
@@ -339,7 +339,7 @@ void NotebookApp::edit_selected_note() {
         return;
     case WriteResult::not_taken:
         keep_in_note_input(*answer);
-        throw std::runtime_error("the file did not store the change: a trigger or constraint of its own ignored it");
+        throw write_not_taken("the change");
     case WriteResult::note_changed:
     case WriteResult::note_gone:
         // Another copy of the notebook, or another program, changed or deleted the note while the
@@ -367,7 +367,7 @@ void NotebookApp::delete_selected_note() {
         return;
     }
     if (notes.remove(selected->id) == WriteResult::not_taken) {
-        throw std::runtime_error("the file did not delete the note: a trigger or constraint of its own kept it");
+        throw write_not_taken("the deletion");
     }
     // Deleted now, or by another program before: either way the note is gone.
     announce_soon(NoteChange::Deleted);
@@ -402,6 +402,10 @@ std::optional<std::string> NotebookApp::accepted_text(const NoteTextRule& rule, 
 void NotebookApp::refill(std::shared_ptr<const NoteRows> rows, std::vector<std::string> words) {
     notes_model->replace_rows(std::move(rows), std::move(words));
     memory_return->start();
+}
+
+bool NotebookApp::memory_return_pending() const {
+    return memory_return->isActive();
 }
 
 bool NotebookApp::announcement_pending() const {

@@ -52,6 +52,9 @@ public:
     // Whether a screen reader is still to be told how many notes the list shows: from a search or a
     // change to a note until the pause after it has run out and the count has gone.
     bool announcement_pending() const;
+    // Whether the memory the lists let go of is still to go back to the system (free_memory.h): from
+    // a refill until the user has paused.
+    bool memory_return_pending() const;
 
 private:
     void build_controls();

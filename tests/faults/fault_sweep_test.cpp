@@ -1,9 +1,10 @@
 // Every file call an action makes, failed in turn. For add, edit, delete and both branches of the
 // search, the calls of each kind are counted first; then for every K the K-th call of that kind fails,
-// once or from then on, while the action runs through the window. Afterwards, with the faults
-// cleared: the file passes the engine's and the index's checks, the change is wholly there or wholly
-// absent, a failure was reported as the program's rules say, the connection still works and the
-// next action succeeds.
+// once or from then on, while the action runs through the window, and so do a few calls past the
+// count. Afterwards, with the faults cleared: the file passes the engine's and the index's checks,
+// the change is wholly there or wholly absent, a failure was reported as the program's rules say (a
+// write the engine committed is shown, and a failure after it is the list's read), what the user
+// typed is kept unless it is in the file, the connection still works and the next action succeeds.
 #include "action_scenario.h"
 #include "failure_report.h"
 #include "fault_injector.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr std::array all_kinds = {IoKind::Read,   IoKind::Write,    IoKind::Sync, IoKind::Truncate,
                                   IoKind::Delete, IoKind::FileSize, IoKind::Lock};
+
+// How many calls of each kind past those counted on a healthy disk are failed as well.
+constexpr int calls_past_the_count = 4;
 
 const QString search_error_title = QStringLiteral("Ошибка поиска");
 const QString search_error_prefix = QStringLiteral("Неверный запрос для поиска: ");
@@ -51,7 +55,7 @@ protected:
     }
 
     // One case: the action with the fault armed, then every check with the faults cleared.
-    void run_case(Action action, IoKind kind, int k, FaultInjector::Mode mode, Tally& tally) {
+    void run_case(Action action, IoKind kind, int k, int counted, FaultInjector::Mode mode, Tally& tally) {
         prepare(action);
         std::string errors;
         {
@@ -63,12 +67,23 @@ protected:
             errors = capture.text();
         }
         ++tally.cases;
-        EXPECT_GE(faults.fired(), 1) << "the fault never happened: the action's calls were not the same";
+        // Past the calls counted on a healthy disk the fault may find no call to fail.
+        if (faults.fired() == 0) {
+            EXPECT_GT(k, counted) << "the fault never happened among the calls counted";
+        }
+
+        EXPECT_EQ(integrity_of(home.notebook()), "ok");
+        const bool done = check_all_or_nothing(action);
+        tally.done += done ? 1 : 0;
+        const bool writes = action == Action::Add || action == Action::Edit || action == Action::Delete;
+        // A write the engine committed is done, whatever failed after it: what failed then is the
+        // list's read, and the report says so.
+        const bool written = writes && done;
 
         const bool reported = !errors.empty();
         if (reported) {
             ++tally.reported_on_stderr;
-            EXPECT_TRUE(reports_failure(errors, handler_name(action)));
+            EXPECT_TRUE(reports_failure(errors, written ? "load_notes" : handler_name(action)));
         }
         const ShownDialogs errors_shown = dialogs->shown_of({Kind::Error});
         const int error_boxes = static_cast<int>(errors_shown.size());
@@ -82,18 +97,22 @@ protected:
         EXPECT_FALSE(error_boxes > 0 && reported) << "a search failure both shown and written";
         EXPECT_LE(error_boxes, 1);
 
-        EXPECT_EQ(integrity_of(home.notebook()), "ok");
-        const bool done = check_all_or_nothing(action);
-        tally.done += done ? 1 : 0;
         const bool failed = reported || error_boxes > 0;
-        if (action == Action::Add || action == Action::Edit || action == Action::Delete) {
+        if (writes) {
             EXPECT_TRUE(done || failed) << "the change was lost without a word";
         }
+        // What the user typed is kept exactly when the write is not in the file: the new note, the
+        // edit's text.
         if (action == Action::Add) {
-            // The input is emptied right after the insert: it keeps the text exactly when the note was not stored.
             EXPECT_EQ(note_input()->toPlainText(), done ? QString() : QString::fromStdString(typed_note));
         }
-        if (failed) {
+        if (action == Action::Edit) {
+            EXPECT_EQ(note_input()->toPlainText(), done ? QString() : QString::fromStdString(edited_to));
+        }
+        if (written) {
+            EXPECT_TRUE(same_rows_in_statement_order(shown_rows(), stored_rows()))
+                << "the list does not show the write the file holds";
+        } else if (failed) {
             EXPECT_EQ(shown_rows(), rows_before) << "the list changed although the action failed";
         } else if (action == Action::SearchWords) {
             EXPECT_EQ(shown_texts(), std::vector<std::string>{originals[0].second});
@@ -128,10 +147,12 @@ TEST_P(FaultSweep, EveryFailedCallLeavesTheNotebookWholeAndTheProgramWorking) {
         for (const auto mode : {FaultInjector::Mode::Once, FaultInjector::Mode::FromThenOn}) {
             const char* mode_name = mode == FaultInjector::Mode::Once ? "once" : "from_then_on";
             Tally tally;
-            for (int k = 1; k <= calls && !HasFailure(); ++k) {
+            // Past the calls counted too: how many calls an action makes changes with what the
+            // connection has cached, and a failure after the last one counted must be met as well.
+            for (int k = 1; k <= calls + calls_past_the_count && !HasFailure(); ++k) {
                 SCOPED_TRACE(std::string(action_name(action)) + ": " + io_kind_name(kind) + " call " +
                              std::to_string(k) + " of " + std::to_string(calls) + " fails " + mode_name);
-                run_case(action, kind, k, mode, tally);
+                run_case(action, kind, k, calls, mode, tally);
             }
             total_cases += tally.cases;
             figures << action_name(action) << ',' << io_kind_name(kind) << ',' << calls << ',' << mode_name << ','

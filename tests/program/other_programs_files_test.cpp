@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     notebook_schema + "DROP TRIGGER notes_delete; CREATE TABLE bin (id, note);"
                                       "CREATE TRIGGER notes_delete AFTER DELETE ON notes BEGIN "
                                       "INSERT INTO bin VALUES (old.id, old.note); END;",
-                    "trigger notes_delete is not the notebook's",
+                    "trigger notes_delete does not do what the notebook's trigger does",
                     "INSERT INTO notes (date, note) VALUES ('2024-01-01 10:00:00', 'x'); DELETE FROM notes;"}),
     [](const testing::TestParamInfo<RefusedCase>& param_info) { return std::string(param_info.param.name); });
 

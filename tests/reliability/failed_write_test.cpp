@@ -193,10 +193,12 @@ TEST_P(FailedWrite, LeavesTheFileAsItWasAndTheProgramRunning) {
     EXPECT_TRUE(contents(file) == before) << "the failed write changed the file";
     EXPECT_FALSE(fs::exists(notebook_home / "notebook.db-journal")) << "a journal was left behind";
     EXPECT_TRUE(reports_failure(errors, c.action.handler));
+    // What the user typed is kept in the note input: the new note, and the text of a failed edit.
+    const std::string action = c.action.action;
     const std::vector<std::string> expected_output =
-        std::string(c.action.action) == "add"
-            ? std::vector<std::string>{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
-            : std::vector<std::string>{"before 3", "after 3"};
+        action == "add"    ? std::vector<std::string>{"before 3", "input новая заметка, которой некуда лечь", "after 3"}
+        : action == "edit" ? std::vector<std::string>{"before 3", "input исправленный текст", "after 3"}
+                           : std::vector<std::string>{"before 3", "after 3"};
     EXPECT_EQ(lines_of(outcome.output.toStdString()), expected_output) << "the program stopped or lost its input";
 }
 

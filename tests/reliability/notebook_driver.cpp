@@ -113,6 +113,9 @@ int once(const std::string& action) {
         w.dialogs->text_answers.emplace_back(QStringLiteral("исправленный текст"));
         w.dialogs->yes_no_answers.push_back(true);
         w.control<QPushButton>(action == "edit" ? "edit_button" : "delete_button")->click();
+        if (action == "edit") {
+            say("input " + w.control<QPlainTextEdit>("note_input")->toPlainText().toStdString());
+        }
     }
     // The program goes on: a fresh read of the whole list through the clear button.
     w.control<QPushButton>("clear_button")->click();

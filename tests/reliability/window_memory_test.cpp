@@ -1,6 +1,7 @@
 // The window's memory follows the list it shows: going back to all notes after another program
 // rewrote them leaves the window holding one list, however often it happens, and what the lists
 // before it used goes back, to the allocator and from there to the system.
+#include "free_memory.h"
 #include "heap_in_use.h"
 #include "many_notes.h"
 #include "notebook_fixture.h"
@@ -36,6 +37,11 @@ TEST_F(WindowMemory, GoingBackToAllNotesAfterRewritesByAnotherProgramKeepsOneLis
         // and the list shows all notes again, read anew.
         rewrite_all_but_newest(home.notebook().string(), 6, round);
         button("clear_button")->click();
+        // The user pauses: the window hands the memory let go of back to the system then, which
+        // here is done at once instead of after the pause (the window's own timer is checked in
+        // MainWindow.MemoryGoesBackOnceTheUserPauses).
+        ASSERT_TRUE(app->memory_return_pending());
+        return_free_memory();
         ASSERT_EQ(tree()->model()->rowCount(), static_cast<int>(stored_notes));
         ASSERT_EQ(cell(static_cast<int>(stored_notes) - 1, NoteListModel::NoteColumn).front(), QChar(u'0' + round));
         after.push_back({static_cast<double>(heap_in_use()), static_cast<double>(process_memory::resident_bytes())});

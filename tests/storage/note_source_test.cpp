@@ -6,6 +6,7 @@
 #include "statement_order.h"
 #include "statements_run.h"
 #include "stored_notes.h"
+#include "temp_home.h"
 
 #include <SQLiteCpp/Database.h>
 #include <functional>
@@ -104,5 +105,113 @@ TEST_F(WithNotebook, OwnWritesAreAppliedToTheKnownListUnlessAnotherProgramAlsoWr
         EXPECT_TRUE(same_rows_in_statement_order(plain(*after), returned_by_list_all()));
     }
 }
+
+// Another program's rules in the file change what the notebook's own writes leave: a constraint that
+// ignores or replaces rows, a trigger that removes, changes or puts back notes. Whatever they do, the
+// list after each write is what the list-all statement returns, and a write the file did not take is
+// reported so and never shown.
+struct ForeignRulesCase {
+    const char* name;
+    const char* rules; // run on the notebook's file before the notebook opens it
+    struct Step {
+        const char* what;
+        std::function<WriteResult(NoteSource&)> write;
+        WriteResult result;
+    };
+    std::vector<Step> steps;
+};
+
+class ForeignRules : public testing::TestWithParam<ForeignRulesCase> {};
+
+TEST_P(ForeignRules, TheListAfterEachWriteIsWhatTheFileHolds) {
+    const TempHome home;
+    {
+        SQLite::Database other(home.notebook().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec(GetParam().rules);
+        other.exec("INSERT INTO notes (date, note) VALUES ('2024-01-01 10:00:00', 'первая'), "
+                   "('2024-01-02 10:00:00', 'вторая'), ('2024-01-03 10:00:00', 'третья')");
+    }
+    NotebookDatabase db(home.notebook().string());
+    db.create_database();
+    NoteSource source(db);
+    source.all_notes();
+    for (const ForeignRulesCase::Step& step : GetParam().steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.write(source), step.result);
+        EXPECT_TRUE(same_rows_in_statement_order(source.all_notes()->copy(), stored_notes(home.notebook())));
+    }
+}
+
+using Step = ForeignRulesCase::Step;
+const std::string notebook_objects =
+    std::string(notebook_statements::create_index) + ";" + notebook_statements::create_triggers;
+WriteResult add(NoteSource& source, const char* note) {
+    return source.insert("2024-02-01 10:00:00", note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ForeignRules,
+    testing::Values(
+        ForeignRulesCase{
+            "unique_ignoring_a_repeat",
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+            "note TEXT NOT NULL UNIQUE ON CONFLICT IGNORE);",
+            {Step{"a repeated text", [](NoteSource& s) { return add(s, "вторая"); }, WriteResult::not_taken},
+             Step{"a new text", [](NoteSource& s) { return add(s, "четвёртая"); }, WriteResult::written},
+             Step{"an edit to a repeated text", [](NoteSource& s) { return s.update_text(1, "первая", "третья"); },
+                  WriteResult::not_taken}}},
+        ForeignRulesCase{
+            "unique_replacing_a_repeat",
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+            "note TEXT NOT NULL UNIQUE ON CONFLICT REPLACE);",
+            {Step{"a repeated text takes the older one's place", [](NoteSource& s) { return add(s, "вторая"); },
+                  WriteResult::written},
+             Step{"an edit to a repeated text", [](NoteSource& s) { return s.update_text(1, "первая", "третья"); },
+                  WriteResult::written}}},
+        ForeignRulesCase{
+            "trigger_keeping_the_newest_three",
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+            "note TEXT NOT NULL);"
+            "CREATE TRIGGER keep_three AFTER INSERT ON notes BEGIN DELETE FROM notes WHERE id NOT IN "
+            "(SELECT id FROM notes ORDER BY date DESC LIMIT 3); END;",
+            {Step{"the oldest goes", [](NoteSource& s) { return add(s, "четвёртая"); }, WriteResult::written},
+             Step{"the new one goes itself, being oldest",
+                  [](NoteSource& s) { return s.insert("2000-01-01 10:00:00", "старая"); }, WriteResult::not_taken}}},
+        ForeignRulesCase{
+            "trigger_ignoring_some_notes",
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+            "note TEXT NOT NULL);"
+            "CREATE TRIGGER no_secrets BEFORE INSERT ON notes WHEN new.note LIKE 'секрет%' BEGIN "
+            "SELECT RAISE(IGNORE); END;"
+            "CREATE TRIGGER no_changes BEFORE UPDATE ON notes WHEN old.id = 2 BEGIN "
+            "SELECT RAISE(IGNORE); END;"
+            "CREATE TRIGGER kept BEFORE DELETE ON notes WHEN old.id = 3 BEGIN SELECT RAISE(IGNORE); END;",
+            {Step{"an ignored add", [](NoteSource& s) { return add(s, "секретная"); }, WriteResult::not_taken},
+             Step{"an ignored edit", [](NoteSource& s) { return s.update_text(2, "вторая", "правка"); },
+                  WriteResult::not_taken},
+             Step{"an ignored delete", [](NoteSource& s) { return s.remove(3); }, WriteResult::not_taken},
+             Step{"an add", [](NoteSource& s) { return add(s, "открытая"); }, WriteResult::written},
+             Step{"an edit", [](NoteSource& s) { return s.update_text(1, "первая", "правка"); },
+                  WriteResult::written}}},
+        ForeignRulesCase{
+            "triggers_changing_and_putting_back",
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+            "note TEXT NOT NULL);"
+            "CREATE TRIGGER shout AFTER INSERT ON notes BEGIN "
+            "UPDATE notes SET note = upper(note) || '!' WHERE id = new.id; END;"
+            "CREATE TRIGGER put_back AFTER DELETE ON notes WHEN old.id = 1 BEGIN "
+            "INSERT INTO notes (id, date, note) VALUES (old.id, old.date, old.note); END;",
+            {Step{"an add stored otherwise", [](NoteSource& s) { return add(s, "тихо"); }, WriteResult::written},
+             Step{"a delete undone", [](NoteSource& s) { return s.remove(1); }, WriteResult::not_taken},
+             Step{"a delete", [](NoteSource& s) { return s.remove(2); }, WriteResult::written}}},
+        // The notebook's own schema: every write is applied in place, and the list is still the file's.
+        ForeignRulesCase{
+            "none",
+            notebook_statements::create_table,
+            {Step{"an add", [](NoteSource& s) { return add(s, "четвёртая"); }, WriteResult::written},
+             Step{"an edit", [](NoteSource& s) { return s.update_text(1, "первая", "правка"); }, WriteResult::written},
+             Step{"a delete", [](NoteSource& s) { return s.remove(2); }, WriteResult::written},
+             Step{"a delete of a note gone", [](NoteSource& s) { return s.remove(2); }, WriteResult::note_gone}}}),
+    [](const testing::TestParamInfo<ForeignRulesCase>& param_info) { return std::string(param_info.param.name); });
 
 } // namespace

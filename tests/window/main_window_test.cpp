@@ -166,6 +166,18 @@ TEST_F(MainWindow, ControlsAreStackedInOrderWithTheirCaptions) {
     EXPECT_EQ(search_field()->width(), 900 - 20);
 }
 
+// Memory the lists let go of goes back to the system once the user pauses, never on the path of a
+// keystroke: every refill starts the pause again, and only the event loop left idle ends it.
+TEST_F(MainWindow, MemoryGoesBackOnceTheUserPauses) {
+    store({{"2024-01-01 10:00:00", "одна"}});
+    start();
+    for (const char* typed : {"о", "од", ""}) {
+        search_field()->setText(typed);
+        EXPECT_TRUE(app->memory_return_pending()) << "after typing «" << typed << "»";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !app->memory_return_pending(); }, 10'000));
+}
+
 // The window and its controls outlive the notebook object (the program's entry destroys the notebook
 // first). Whatever reaches the controls afterwards reaches nothing of the notebook: no handler runs,
 // nothing is stored, and nothing fails.

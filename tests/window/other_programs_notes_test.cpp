@@ -1,11 +1,13 @@
 // The window over notes that another program wrote or changes: an edit that meets a note changed
 // or deleted while its prompt was open, a notebook kept in UTF-16, notes stored before any index,
 // and notes far longer than any the window would store itself.
+#include "failure_report.h"
 #include "file_integrity.h"
 #include "note_tool_tip.h"
 #include "notebook_fixture.h"
 #include "notebook_statements.h"
 #include "screen_prefix.h"
+#include "stderr_capture.h"
 #include "typing.h"
 
 #include <QApplication>
@@ -93,6 +95,70 @@ INSTANTIATE_TEST_SUITE_P(
                        "черновик\nКупить кефир",
                        {"Позвонить маме"}}),
     [](const testing::TestParamInfo<ConcurrentCase>& param_info) { return std::string(param_info.param.name); });
+
+// An add or an edit that fails, or that the file's own rules keep out, whatever the cause: nothing is
+// stored or shown that the file does not hold, the failure is one line on the standard error stream,
+// and what the user typed waits in the note input (an edit's text after the draft there, on a line
+// of its own).
+struct KeptOutCase {
+    const char* name;
+    const char* rules;  // another program's, in the file before the window opens
+    bool locked;        // another program holds the write lock past the window's wait
+    const char* button; // "add_button" or "edit_button"
+    const char* draft;  // in the note input before the action
+    QString input_after;
+
+    friend void PrintTo(const KeptOutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KeptOut : public NotebookFixture, public testing::WithParamInterface<KeptOutCase> {};
+
+TEST_P(KeptOut, KeepsWhatTheUserTypedAndShowsOnlyWhatTheFileHolds) {
+    const KeptOutCase& c = GetParam();
+    store({{"2024-01-01 10:00:00", "Купить молоко"}, {"2024-01-02 10:00:00", "Позвонить маме"}});
+    another_program(home.notebook(), c.rules);
+    busy_wait_ms = 200;
+    start();
+    const std::vector<NoteRow> before = stored_rows();
+    note_input()->setPlainText(c.draft);
+    const bool edit = std::string(c.button) == "edit_button";
+    if (edit) {
+        select_rows({1});
+        dialogs->text_answers.emplace_back(QString("Купить кефир"));
+    }
+    std::string errors;
+    {
+        SQLite::Database other(home.notebook().string(), SQLite::OPEN_READWRITE);
+        if (c.locked) {
+            other.exec("BEGIN IMMEDIATE");
+        }
+        StderrCapture capture;
+        button(c.button)->click();
+        errors = capture.text();
+    }
+    EXPECT_TRUE(reports_failure(errors, edit ? "edit_selected_note" : "add_note"));
+    EXPECT_EQ(note_input()->toPlainText(), c.input_after);
+    EXPECT_EQ(stored_rows(), before);
+    EXPECT_EQ(shown_rows(), stored_rows()) << "the list shows a note the file does not hold";
+    EXPECT_TRUE(dialogs->shown_of({Kind::Warning, Kind::Error}).empty());
+}
+
+const char* const no_rules = "SELECT 1";
+const char* const edits_aborted =
+    "CREATE TRIGGER no_edits BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'только чтение'); END;";
+const char* const edits_ignored = "CREATE TRIGGER no_edits BEFORE UPDATE ON notes BEGIN SELECT RAISE(IGNORE); END;";
+const char* const adds_ignored = "CREATE TRIGGER no_adds BEFORE INSERT ON notes BEGIN SELECT RAISE(IGNORE); END;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptOut,
+    testing::Values(KeptOutCase{"edit_past_a_lock", no_rules, true, "edit_button", "", "Купить кефир"},
+                    KeptOutCase{"edit_past_a_lock_with_a_draft", no_rules, true, "edit_button", "черновик",
+                                "черновик\nКупить кефир"},
+                    KeptOutCase{"edit_aborted_by_a_trigger", edits_aborted, false, "edit_button", "", "Купить кефир"},
+                    KeptOutCase{"edit_ignored_by_a_trigger", edits_ignored, false, "edit_button", "", "Купить кефир"},
+                    KeptOutCase{"add_past_a_lock", no_rules, true, "add_button", "новая", "новая"},
+                    KeptOutCase{"add_ignored_by_a_trigger", adds_ignored, false, "add_button", "новая", "новая"}),
+    [](const testing::TestParamInfo<KeptOutCase>& param_info) { return std::string(param_info.param.name); });
 
 // A notebook another tool made with its texts in UTF-16: shown, searched, edited and added to as
 // the same notebook in UTF-8 would be.
