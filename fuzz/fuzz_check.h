@@ -11,3 +11,15 @@
             std::abort();                                                                                              \
         }                                                                                                              \
     } while (false)
+
+// The statement must throw `Exception` (and change nothing, which the caller checks).
+#define FUZZ_CHECK_THROWS(statement, Exception)                                                                        \
+    do {                                                                                                               \
+        bool thrown = false;                                                                                           \
+        try {                                                                                                          \
+            statement;                                                                                                 \
+        } catch (const Exception&) {                                                                                   \
+            thrown = true;                                                                                             \
+        }                                                                                                              \
+        FUZZ_CHECK(thrown);                                                                                            \
+    } while (false)

@@ -1,19 +1,20 @@
-// The list's packed rows against plain rows: any sequence of lists read (append), made sharing the
-// texts of another (sharing_texts_of, append_shared), written to after that (append), released
-// (release_sparse_blocks), moved and dropped, with texts of any length, holds at every step exactly
-// the rows a std::vector<NoteRow> kept beside each list holds. Rows are shared only from the very
-// list a list was made sharing the texts of: from any other list in its place append_shared throws.
+// The list's packed rows against plain rows: any sequence of lists read (append), copied (sharing
+// the texts of their source), changed after that (insert, set_note, erase), moved and dropped, with
+// texts of any length, holds at every step exactly the rows a std::vector<NoteRow> kept beside each
+// list holds, however the lists that shared its texts have changed or gone since.
 //
-// The input is a program of steps, one byte for the step and the bytes it needs after it:
-//   0 append       slot, date length, note length  (a length: one byte below 0x80 is that many
-//                                                   bytes; otherwise a size about a block's, see
-//                                                   length_of, and a byte to step from it)
-//   1 append many  slot, count (a byte, times 128 when the next byte is 0xFF), note length byte
-//   2 share        slot, source slot               (the slot gets a new list sharing the source's)
-//   3 share rows   slot, first (two bytes), count (two bytes)
-//   4 release      slot
-//   5 drop         slot
-//   6 move         slot, source slot
+// The input is a program of steps, one byte for the step and one for the slot, then the bytes the
+// step needs:
+//   0 append       date length, note length  (a length: one byte below 0x80 is that many bytes;
+//                                             otherwise a size about a block's, see length_of, and
+//                                             a byte to step from it)
+//   1 append many  count (a byte, times 128 when the next byte is 0xFF), note length byte
+//   2 copy         source slot               (the slot gets a copy of the source's list)
+//   3 insert       place (two bytes), date length, note length
+//   4 set note     row (two bytes), note length
+//   5 erase        row (two bytes)
+//   6 drop
+//   7 move         source slot
 // Each text's bytes are made from its row's number (text_of), so a row that points at another's text,
 // or at bytes no text was written to, does not match.
 #include "fuzz_check.h"
@@ -83,20 +84,14 @@ std::string text_of(std::int64_t row_number, int field, std::size_t length) {
     return text;
 }
 
-// One slot: a list, the plain rows it must hold, and which list it may share rows from.
+// One slot: a list, and the plain rows it must hold.
 struct Slot {
     NoteRows rows;
     std::vector<NoteRow> expected;
-    // Which list this is, as the test numbers them, and how often it has changed.
-    std::uint64_t list = 0;
-    std::uint64_t version = 0;
-    // The list these rows were made sharing the texts of, and its version then.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> shares_with;
 
-    // Rows from `first` on hold what they should.
-    void check(std::size_t first = 0) const {
+    void check() const {
         FUZZ_CHECK(rows.size() == expected.size());
-        for (std::size_t row = first; row < expected.size(); ++row) {
+        for (std::size_t row = 0; row < expected.size(); ++row) {
             FUZZ_CHECK(rows[row] == expected[row]);
         }
     }
@@ -104,15 +99,8 @@ struct Slot {
 
 struct Lists {
     std::array<Slot, slots> slot;
-    std::uint64_t next_list = 1;
     std::int64_t next_row = 1;
     std::size_t text_bytes = 0;
-
-    Lists() {
-        for (Slot& each : slot) {
-            each.list = next_list++;
-        }
-    }
 
     std::string text(std::int64_t number, int field, std::size_t length) {
         if (text_bytes + length > most_text_bytes) {
@@ -122,80 +110,83 @@ struct Lists {
         return text_of(number, field, length);
     }
 
-    void append(Slot& into, std::size_t date_length, std::size_t note_length) {
+    NoteRow new_row(std::size_t date_length, std::size_t note_length) {
         const std::int64_t number = next_row++;
-        NoteRow row{number, text(number, 0, date_length), text(number, 1, note_length)};
-        into.rows.append(row.id, row.date, row.note);
-        into.expected.push_back(std::move(row));
-        ++into.version;
-    }
-
-    // `into` holds another list now, empty or sharing texts only.
-    void renew(Slot& into) {
-        into.expected.clear();
-        into.list = next_list++;
-        into.version = 0;
-        into.shares_with.reset();
+        return {number, text(number, 0, date_length), text(number, 1, note_length)};
     }
 };
 
-enum Step : std::uint8_t { append, append_many, share, share_rows, release, drop, move, kinds };
+enum Step : std::uint8_t { append, append_many, copy, insert, set_note, erase, drop, move, kinds };
+
+// A row of `slot` picked by two bytes; none in an empty list.
+std::optional<std::size_t> row_in(const Slot& slot, Input& input) {
+    const std::size_t picked = input.two_bytes();
+    return slot.expected.empty() ? std::nullopt : std::optional(picked % slot.expected.size());
+}
 
 void step(Lists& lists, Step what, Slot& slot, Input& input) {
     switch (what) {
     case append: {
         const std::size_t date_length = length_of(input);
-        lists.append(slot, date_length, length_of(input));
+        NoteRow row = lists.new_row(date_length, length_of(input));
+        slot.rows.append(row.id, row.date, row.note);
+        slot.expected.push_back(std::move(row));
         break;
     }
     case append_many: {
-        // Up to enough rows for several entry blocks (32,768 rows each); mostly far fewer. Texts
-        // short enough for a std::string to keep them in place keep the many rows quick to make.
+        // Up to tens of thousands of rows; mostly far fewer. Texts short enough for a std::string to
+        // keep them in place keep the many rows quick to make.
         const std::size_t count = std::size_t{input.byte()} << (input.byte() == 0xFF ? 7 : 0);
         const std::size_t note_length = input.byte() % 16;
         for (std::size_t row = 0; row < count && static_cast<std::size_t>(lists.next_row) < most_rows; ++row) {
-            lists.append(slot, 15, note_length);
+            NoteRow made = lists.new_row(15, note_length);
+            slot.rows.append(made.id, made.date, made.note);
+            slot.expected.push_back(std::move(made));
         }
         break;
     }
-    case share: {
-        // The source may be this very slot: its list goes, its texts live on in the new one.
+    case copy: {
+        // The source may be this very slot.
         const Slot& source = lists.slot[input.byte() % slots];
-        const std::pair<std::uint64_t, std::uint64_t> shared{source.list, source.version};
-        slot.rows = NoteRows::sharing_texts_of(source.rows);
-        lists.renew(slot);
-        slot.shares_with = shared;
+        NoteRows copied = source.rows;
+        std::vector<NoteRow> expected = source.expected;
+        slot.rows = std::move(copied);
+        slot.expected = std::move(expected);
         break;
     }
-    case share_rows: {
-        const Slot& source = lists.slot[input.byte() % slots];
-        const std::size_t size = source.expected.size();
-        const std::size_t first = size == 0 ? 0 : input.two_bytes() % size;
-        const std::size_t last = std::min(size, first + input.two_bytes() % 4'096);
-        const bool same_list = slot.shares_with && slot.shares_with->first == source.list;
-        const bool unchanged = same_list && slot.shares_with->second == source.version;
-        try {
-            slot.rows.append_shared(source.rows, first, last);
-        } catch (const std::logic_error&) {
-            // Refused: rightly from any list but the one shared with; from that one only if it
-            // has changed since, which may or may not have touched its blocks.
-            FUZZ_CHECK(!unchanged);
+    case insert: {
+        const std::size_t place = input.two_bytes() % (slot.expected.size() + 1);
+        const std::size_t date_length = length_of(input);
+        NoteRow row = lists.new_row(date_length, length_of(input));
+        slot.rows.insert(place, row.id, row.date, row.note);
+        slot.expected.insert(slot.expected.begin() + static_cast<std::ptrdiff_t>(place), std::move(row));
+        break;
+    }
+    case set_note: {
+        const std::optional<std::size_t> row = row_in(slot, input);
+        const std::size_t note_length = length_of(input);
+        if (!row) {
+            FUZZ_CHECK_THROWS(slot.rows.set_note(0, "x"), std::out_of_range);
             break;
         }
-        FUZZ_CHECK(same_list);
-        slot.expected.insert(slot.expected.end(), source.expected.begin() + static_cast<std::ptrdiff_t>(first),
-                             source.expected.begin() + static_cast<std::ptrdiff_t>(last));
-        ++slot.version;
+        std::string note = lists.text(lists.next_row++, 1, note_length);
+        slot.rows.set_note(*row, note);
+        slot.expected[*row].note = std::move(note);
         break;
     }
-    case release:
-        slot.rows.release_sparse_blocks();
-        slot.shares_with.reset();
-        ++slot.version;
+    case erase: {
+        const std::optional<std::size_t> row = row_in(slot, input);
+        if (!row) {
+            FUZZ_CHECK_THROWS(slot.rows.erase(0), std::out_of_range);
+            break;
+        }
+        slot.rows.erase(*row);
+        slot.expected.erase(slot.expected.begin() + static_cast<std::ptrdiff_t>(*row));
         break;
+    }
     case drop:
         slot.rows = NoteRows();
-        lists.renew(slot);
+        slot.expected.clear();
         break;
     case move: {
         Slot& source = lists.slot[input.byte() % slots];
@@ -204,11 +195,9 @@ void step(Lists& lists, Step what, Slot& slot, Input& input) {
         }
         slot.rows = std::move(source.rows);
         slot.expected = std::move(source.expected);
-        slot.list = source.list;
-        slot.version = source.version;
-        slot.shares_with = source.shares_with;
-        // What is left behind is an empty list, and another one.
-        lists.renew(source);
+        // What is left behind is an empty list.
+        source.rows = NoteRows();
+        source.expected.clear();
         break;
     }
     case kinds:
@@ -224,12 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int steps = 0; !input.empty() && steps < 64; ++steps) {
         const auto what = static_cast<Step>(input.byte() % kinds);
         Slot& slot = lists.slot[input.byte() % slots];
-        const std::size_t rows_before = slot.expected.size();
         step(lists, what, slot, input);
-        // The rows a step added, or the whole list it changed, now; every list once more at the
-        // end, after all later steps (a text let go too early stays poisoned for the sanitizer
-        // until then).
-        slot.check(what == append || what == append_many || what == share_rows ? rows_before : 0);
+        // The list the step changed now; every list once more at the end, after all later steps (a
+        // text let go too early stays poisoned for the sanitizer until then).
+        slot.check();
     }
     for (const Slot& each : lists.slot) {
         each.check();
