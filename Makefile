@@ -78,7 +78,7 @@ bench:
 # build/fuzz/logs; `make test` runs each over its seed corpus plus a fixed number of generated inputs.
 # New inputs go to build/fuzz/found.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := utf8_cursor_fuzz text_rules_fuzz fts_query_fuzz note_rows_fuzz
+FUZZ_TARGETS := utf8_cursor_fuzz text_rules_fuzz fts_query_fuzz note_rows_fuzz other_programs_rules_fuzz
 
 fuzz: deps
 	cmake --preset sanitize

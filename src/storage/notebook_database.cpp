@@ -280,6 +280,18 @@ OwnWrite NotebookDatabase::remove(std::int64_t id) {
     });
 }
 
+std::optional<int> NotebookDatabase::compare_date(std::int64_t id, const std::string& date) {
+    return translating_errors([&]() -> std::optional<int> {
+        SQLite::Statement statement(db_, notebook_statements::compare_date);
+        statement.bind(1, id);
+        statement.bind(2, date);
+        if (!statement.executeStep()) {
+            return std::nullopt;
+        }
+        return statement.getColumn(0).getInt();
+    });
+}
+
 std::int64_t NotebookDatabase::data_version() {
     return translating_errors([&] { return read_data_version(db_); });
 }

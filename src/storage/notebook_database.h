@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Database.h>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // The busy timeout: how long a statement waits for another process's lock.
@@ -66,6 +67,12 @@ public:
     OwnWrite insert(const std::string& date, const std::string& note);
     OwnWrite update_text(std::int64_t id, const std::string& edited_from, const std::string& note);
     OwnWrite remove(std::int64_t id);
+
+    // How the statements order note `id`'s stored date against `date`, as the engine compares them
+    // (the column's type, affinity and collation, which bytes alone may not tell: a date another
+    // program stored as a number, a collation of its own, texts kept in UTF-16): negative when the
+    // stored date sorts below `date`, zero for a tie, positive above. None when the note is gone.
+    std::optional<int> compare_date(std::int64_t id, const std::string& date);
 
     // The engine's data version: it changes when another connection commits to the file, and not
     // for this connection's own commits. Reading it takes the read lock as a statement does.

@@ -177,7 +177,8 @@ CheckedSchema check_schema(SQLite::Database& db) {
     for (const char* trigger : notebook_triggers) {
         if (const std::optional<SchemaObject> object = schema_object(db, trigger)) {
             if (object->type != "trigger") {
-                throw ForeignSchemaError("the file's " + object->type + " " + trigger + " is not the notebook's trigger");
+                throw ForeignSchemaError("the file's " + object->type + " " + trigger +
+                                         " is not the notebook's trigger");
             }
             found.push_back({trigger, object->sql});
         }
@@ -188,8 +189,8 @@ CheckedSchema check_schema(SQLite::Database& db) {
                                  (*other == "notes_fts" ? "full-text index" : "trigger") + " does");
     }
     checked.has_index = index.has_value();
-    checked.complete = notes && index && found.size() == 1 + notebook_triggers.size() &&
-                       rows_in_index(db) == rows_in_notes(db);
+    checked.complete =
+        notes && index && found.size() == 1 + notebook_triggers.size() && rows_in_index(db) == rows_in_notes(db);
     return checked;
 }
 

@@ -66,6 +66,9 @@ inline constexpr const char* note_text = "SELECT note FROM notes WHERE id = ?";
 inline constexpr const char* note_row = "SELECT date, note FROM notes WHERE id = ?";
 inline constexpr const char* update_text = "UPDATE notes SET note = ? WHERE id = ?";
 inline constexpr const char* remove = "DELETE FROM notes WHERE id = ?";
+// How the statements' order compares a note's stored date with another: the column on the left, so
+// that its affinity and collation apply, as they do in ORDER BY.
+inline constexpr const char* compare_date = "SELECT (date > ?2) - (date < ?2) FROM notes WHERE id = ?1";
 // Changes whenever another connection commits to the file; reading it takes the read lock.
 inline constexpr const char* data_version = "PRAGMA data_version";
 

@@ -7,8 +7,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <array>
 #include <cctype>
-#include <string_view>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace {
 
