@@ -67,8 +67,11 @@ QString NoteListModel::shown_text(std::string_view utf8) const {
 }
 
 QString NoteListModel::tool_tip_text(std::string_view utf8) const {
-    const ScreenText tip{std::min(screen_.lines, tool_tip_most_lines), screen_.line_length};
-    return screen_prefix(utf8, wrapped_limit(tip, static_cast<std::size_t>(tool_tip_line_length))).text;
+    if (within_note_limit(utf8)) {
+        return from_utf8(utf8);
+    }
+    return screen_prefix(utf8, tool_tip_limit(tool_tip_most_lines, static_cast<std::size_t>(tool_tip_line_length)))
+        .text;
 }
 
 int NoteListModel::rowCount(const QModelIndex& parent) const {

@@ -44,7 +44,8 @@ private:
     Spans marked_spans(std::size_t row) const;
     // A text of the file as a cell and its tool tip show it: no more of it than a screen can show.
     QString shown_text(std::string_view utf8) const;
-    // The same for a note's tool tip, whose lines wrap, and no more than tool_tip_most_lines of them.
+    // The same for a note's tool tip, whose lines wrap: a note the notebook could have stored itself
+    // whole, of a longer text no more than tool_tip_most_lines lines.
     QString tool_tip_text(std::string_view utf8) const;
 
     std::shared_ptr<const NoteRows> rows_ = std::make_shared<const NoteRows>();

@@ -1,5 +1,7 @@
 #include "note_tool_tip.h"
 
+#include "line_breaks.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -63,8 +65,7 @@ QString note_tool_tip(const QString& note) {
     qreal widest = 0;
     qsizetype line_start = 0;
     for (qsizetype at = 0; at <= text.size(); ++at) {
-        const bool line_end = at == text.size() || text.at(at) == u'\n' || text.at(at) == u'\r' ||
-                              text.at(at) == QChar::LineSeparator || text.at(at) == QChar::ParagraphSeparator;
+        const bool line_end = at == text.size() || breaks_line(text.at(at).unicode());
         if (line_end) {
             widest = std::max(widest, metrics.horizontalAdvance(text.mid(line_start, at - line_start)));
             line_start = at + 1;

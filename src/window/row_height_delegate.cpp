@@ -1,29 +1,18 @@
 #include "row_height_delegate.h"
 
+#include "line_breaks.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
 // Whether the text may take more than one line in a cell: any character the toolkit's text layout
 // could break a line at. Counting too many only costs a measurement.
 bool may_break_lines(const QString& text) {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\n':
-        case u'\r':
-        case u'\v':
-        case u'\f':
-        case 0x0085:
-        case 0x2028:
-        case 0x2029:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    return std::ranges::any_of(text, [](QChar c) { return breaks_line(c.unicode()); });
 }
 
 } // namespace

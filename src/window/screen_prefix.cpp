@@ -1,5 +1,6 @@
 #include "screen_prefix.h"
 
+#include "line_breaks.h"
 #include "text_rules.h"
 #include "utf8_cursor.h"
 #include "utf8_text.h"
@@ -19,21 +20,6 @@ constexpr QChar ellipsis(0x2026);
 constexpr auto whole_note = text_rules::max_note_length;
 // Used when the platform reports no screen at all.
 constexpr QSize fallback_screen(3840, 2160);
-
-bool breaks_line(char32_t c) {
-    switch (c) {
-    case U'\n':
-    case U'\r':
-    case U'\v':
-    case U'\f':
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QSize largest_screen() {
     QSize largest;
@@ -62,25 +48,44 @@ TextLimit cell_limit(const ScreenText& screen) {
     return {lines * line_length, line_length, lines};
 }
 
-TextLimit wrapped_limit(const ScreenText& screen, std::size_t wrap_length) {
-    const std::size_t characters = std::max(screen.lines * wrap_length, whole_note);
-    return {characters, characters, std::max(screen.lines, whole_note)};
+TextLimit tool_tip_limit(std::size_t most_lines, std::size_t line_length) {
+    return {most_lines * line_length, line_length, most_lines - 1, true};
+}
+
+bool within_note_limit(std::string_view utf8) {
+    std::size_t characters = 0;
+    for (Utf8Cursor cursor(utf8); !cursor.at_end(); cursor.advance()) {
+        if (++characters > whole_note) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::size_t screen_prefix_bytes(std::string_view utf8, const TextLimit& limit) {
     std::size_t characters = 0;
     std::size_t on_this_line = 0;
     std::size_t line_breaks = 0;
+    char32_t previous = 0;
     Utf8Cursor cursor(utf8);
     for (; !cursor.at_end(); cursor.advance()) {
-        const bool line_break = cursor.valid() && breaks_line(cursor.code_point());
-        if (characters == limit.characters || line_breaks == limit.lines ||
-            (!line_break && on_this_line == limit.line_length)) {
+        const char32_t c = cursor.valid() ? cursor.code_point() : 0xFFFD;
+        const bool line_break = starts_new_break(previous, c);
+        // A line full to its length: the text ends there in a cell, and goes on in the next line
+        // where lines wrap.
+        const bool wraps_here = !breaks_line(c) && on_this_line == limit.line_length;
+        if (characters == limit.characters || ((line_break || wraps_here) && line_breaks == limit.lines) ||
+            (wraps_here && !limit.wraps)) {
             break;
         }
         ++characters;
-        on_this_line = line_break ? 0 : on_this_line + 1;
-        line_breaks += line_break ? 1 : 0;
+        if (line_break || wraps_here) {
+            ++line_breaks;
+            on_this_line = line_break ? 0 : 1;
+        } else if (!breaks_line(c)) {
+            ++on_this_line;
+        }
+        previous = c;
     }
     return cursor.at_end() ? utf8.size() : cursor.offset();
 }

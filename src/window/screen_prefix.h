@@ -17,20 +17,24 @@ struct ScreenText {
 // line spacing.
 ScreenText screen_text(const QFont& first, const QFont& second);
 
-// How much of a text is laid out at most: characters in all, characters on one line, and lines.
+// How much of a text is laid out at most: characters in all, characters on one line, and line breaks
+// (one fewer than lines).
+// Where lines wrap, a line full to its length goes on in the next, which counts as a break; where
+// they do not, the text ends there.
 struct TextLimit {
     std::size_t characters;
     std::size_t line_length;
     std::size_t lines;
+    bool wraps = false;
 };
 
 // For a cell, whose lines do not wrap: what the screen holds, and never less than a note of the
 // notebook's own length limit, whatever its line breaks.
 TextLimit cell_limit(const ScreenText& screen);
-// For lines wrapped at `wrap_length` characters, as a tool tip wraps them: a line without a break
-// fills the screen, line after line, and so does the whole text; never less than a note of the
-// notebook's own length limit.
-TextLimit wrapped_limit(const ScreenText& screen, std::size_t wrap_length);
+// For a tool tip, whose lines wrap at `line_length` characters: at most `most_lines` lines.
+TextLimit tool_tip_limit(std::size_t most_lines, std::size_t line_length);
+// Whether `utf8` is no longer than a note the notebook stores itself, which a tool tip shows whole.
+bool within_note_limit(std::string_view utf8);
 
 // The start of a text that a screen can show, for display.
 struct ScreenPrefix {

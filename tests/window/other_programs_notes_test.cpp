@@ -11,6 +11,7 @@
 #include "typing.h"
 
 #include <QApplication>
+#include <QTextDocument>
 #include <QToolTip>
 #include <SQLiteCpp/Database.h>
 
@@ -224,8 +225,6 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
     start();
     const ScreenText screen = screen_text(QApplication::font(), QToolTip::font());
     const TextLimit capacity = cell_limit(screen);
-    const TextLimit tip_capacity =
-        wrapped_limit({std::min(screen.lines, tool_tip_most_lines), screen.line_length}, tool_tip_line_length);
     const QAbstractItemModel* model = tree()->model();
     const int huge_row = 0; // its date is the newer
     for (const int column : {NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
@@ -243,9 +242,15 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
         }
     }
     EXPECT_EQ(cell(1 - huge_row, NoteListModel::NoteColumn), "короткая");
+    // The tool tip of a text longer than the notebook's own notes holds at most 24 lines of 70
+    // characters, line breaks and wrapped lines alike.
     const QString tool_tip = model->index(huge_row, NoteListModel::NoteColumn).data(Qt::ToolTipRole).toString();
-    // The tip's markup and the breaks it allows inside long words come on top of the note's text.
-    EXPECT_LT(static_cast<std::size_t>(tool_tip.size()), 2 * tip_capacity.characters + 1000);
+    QTextDocument tip;
+    tip.setHtml(tool_tip);
+    // Without the breaks the tip allows inside long words, and the line the table adds around it.
+    const QString tip_text = tip.toPlainText().remove(QChar(0x200B)).trimmed();
+    EXPECT_LE(tip_text.count(u'\n'), 24 - 1);
+    EXPECT_LE(tip_text.size(), 24 * 70 + 1);
     EXPECT_EQ(tool_tip.contains(QChar(0x2026)), c.note.size() >= 1000);
 
     // Painting and the search's marks go over what is shown only.
