@@ -67,33 +67,26 @@ template <typename Change> WriteResult NoteSource::keep_changed(const OwnWrite& 
 }
 
 WriteResult NoteSource::insert(const std::string& date, const std::string& note) {
-    const OwnWrite written = db_.insert(date, note);
+    // After every note the statements list before it, so above the notes its order ties it with. The
+    // place found by comparing bytes is the engine's only where the engine compares dates as bytes:
+    // the write confirms it against the neighbours as the engine compares them.
+    const NoteRowView added{0, date, note};
+    const auto place = static_cast<std::size_t>(
+        std::ranges::partition_point(
+            *full_list_, [&](const NoteRowView& row) { return notebook_statements::listed_before(row, added); }) -
+        full_list_->begin());
+    Neighbours around;
+    if (place > 0) {
+        around.above = full_list_->id(place - 1);
+    }
+    if (place < full_list_->size()) {
+        around.below = full_list_->id(place);
+    }
+    const OwnWrite written = db_.insert(date, note, around);
     return keep_changed(written, [&](NoteRows& rows) {
-        // After every note the statements list before it, so above the notes its order ties it with.
-        const NoteRowView added{written.id, date, note};
-        const auto place = static_cast<std::size_t>(
-            std::ranges::partition_point(
-                rows, [&](const NoteRowView& row) { return notebook_statements::listed_before(row, added); }) -
-            rows.begin());
-        if (!placed_as_the_engine_orders(rows, place, date)) {
-            return false;
-        }
         rows.insert(place, written.id, date, note);
         return true;
     });
-}
-
-bool NoteSource::placed_as_the_engine_orders(const NoteRows& rows, std::size_t place, const std::string& date) {
-    // The place found by comparing bytes is the engine's only where the engine compares dates as
-    // bytes; it is confirmed against both neighbours as the engine compares them. Should that read
-    // fail, the write stands all the same, and the list is read again.
-    try {
-        const std::optional<int> above = place == 0 ? 1 : db_.compare_date(rows.id(place - 1), date);
-        const std::optional<int> below = place == rows.size() ? -1 : db_.compare_date(rows.id(place), date);
-        return above && *above >= 0 && below && *below <= 0;
-    } catch (const StorageError&) {
-        return false;
-    }
 }
 
 WriteResult NoteSource::update_text(std::int64_t id, const std::string& edited_from, const std::string& note) {

@@ -36,8 +36,6 @@ public:
 private:
     // After an own write: the kept list with `change` made to it, when the write allows it.
     template <typename Change> WriteResult keep_changed(const OwnWrite& written, Change&& change);
-    // Whether a note dated `date` at row `place` of `rows` is where the statements list it.
-    bool placed_as_the_engine_orders(const NoteRows& rows, std::size_t place, const std::string& date);
 
     NotebookDatabase& db_;
     // The last full list read, with every own write since applied.

@@ -204,7 +204,7 @@ NoteRows NotebookDatabase::search(const std::string& match_expression) {
 // and the reading back. What the file did not take is rolled back, whatever the file's own rules did
 // on the way, and only a write that left exactly what it wrote is committed as done.
 
-OwnWrite NotebookDatabase::insert(const std::string& date, const std::string& note) {
+OwnWrite NotebookDatabase::insert(const std::string& date, const std::string& note, const Neighbours& around) {
     return writing(db_, [&] {
         WriteTransaction transaction(db_);
         OwnWrite written;
@@ -220,7 +220,7 @@ OwnWrite NotebookDatabase::insert(const std::string& date, const std::string& no
         if (!exists(db_, written.id)) {
             return written; // removed again by the file's own rules
         }
-        written.exact = plain && holds(db_, written.id, &date, note);
+        written.exact = plain && holds(db_, written.id, &date, note) && listed_between(around, date);
         transaction.commit();
         written.result = WriteResult::written;
         return written;
@@ -280,16 +280,17 @@ OwnWrite NotebookDatabase::remove(std::int64_t id) {
     });
 }
 
-std::optional<int> NotebookDatabase::compare_date(std::int64_t id, const std::string& date) {
-    return translating_errors([&]() -> std::optional<int> {
+bool NotebookDatabase::listed_between(const Neighbours& around, const std::string& date) {
+    // The stored date against `date`: positive when it sorts above, zero for a tie, negative below.
+    const auto compared = [&](std::int64_t id) -> std::optional<int> {
         SQLite::Statement statement(db_, notebook_statements::compare_date);
         statement.bind(1, id);
         statement.bind(2, date);
-        if (!statement.executeStep()) {
-            return std::nullopt;
-        }
-        return statement.getColumn(0).getInt();
-    });
+        return statement.executeStep() ? std::optional(statement.getColumn(0).getInt()) : std::nullopt;
+    };
+    const std::optional<int> above = around.above ? compared(*around.above) : 1;
+    const std::optional<int> below = around.below ? compared(*around.below) : -1;
+    return above && *above >= 0 && below && *below <= 0;
 }
 
 std::int64_t NotebookDatabase::data_version() {

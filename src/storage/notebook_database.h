@@ -35,6 +35,13 @@ struct OwnWrite {
     std::int64_t data_version = 0;
 };
 
+// The notes a caller's list shows right above and below where it places a new note: an insert
+// confirms that the statements list the new note between them (OwnWrite::exact).
+struct Neighbours {
+    std::optional<std::int64_t> above;
+    std::optional<std::int64_t> below;
+};
+
 // The notebook file: one connection, the schema, and the statements the program issues.
 // Failures of the engine are thrown as StorageError with its result code and message
 // (SearchStartError for a search that fails before its first row); a file whose objects of the
@@ -62,17 +69,12 @@ public:
     NoteRows list_all();
     NoteRows search(const std::string& match_expression);
 
-    // The writes. An edit writes `note` only while the note still holds `edited_from`, checked in
-    // the transaction that writes it.
-    OwnWrite insert(const std::string& date, const std::string& note);
+    // The writes. An insert is exact only where the statements list the new note between `around`;
+    // an edit writes `note` only while the note still holds `edited_from`. Both are checked in the
+    // transaction that writes.
+    OwnWrite insert(const std::string& date, const std::string& note, const Neighbours& around = {});
     OwnWrite update_text(std::int64_t id, const std::string& edited_from, const std::string& note);
     OwnWrite remove(std::int64_t id);
-
-    // How the statements order note `id`'s stored date against `date`, as the engine compares them
-    // (the column's type, affinity and collation, which bytes alone may not tell: a date another
-    // program stored as a number, a collation of its own, texts kept in UTF-16): negative when the
-    // stored date sorts below `date`, zero for a tie, positive above. None when the note is gone.
-    std::optional<int> compare_date(std::int64_t id, const std::string& date);
 
     // The engine's data version: it changes when another connection commits to the file, and not
     // for this connection's own commits. Reading it takes the read lock as a statement does.
@@ -84,6 +86,10 @@ public:
 private:
     // Whether the schema is still the one create_database() found plain (notebook_schema.h).
     bool schema_plain();
+    // Whether the statements list a note dated `date` between `around`, as the engine compares dates:
+    // by the column's type, affinity and collation, which bytes alone may not tell (a date another
+    // program stored as a number, a collation of its own, texts kept in UTF-16).
+    bool listed_between(const Neighbours& around, const std::string& date);
 
     SQLite::Database db_;
     // What create_database() found, and the schema version it found it at.
