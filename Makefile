@@ -47,12 +47,13 @@ clean:
 # never built: one command per source file (the other trees compile them in batches), without GCC's
 # precompiled headers, which it cannot read, and with the fuzz targets, which only the sanitizer
 # build compiles (clang-tidy is clang, and knows their flags).
-LINT_SOURCES := $(wildcard src/*/*.cpp bench/*.cpp tests/*/*.cpp fuzz/*.cpp)
+LINT_SOURCES := $(wildcard src/*/*.cpp src/window/*/*.cpp bench/*.cpp tests/*/*.cpp fuzz/*.cpp)
 lint: deps
 	cmake --preset dev -B build/lint -DCMAKE_UNITY_BUILD=OFF -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
 	  -DNOTEBOOK_FUZZ=ON > /dev/null
 	printf '%s\n' $(LINT_SOURCES) | xargs -P "$$(nproc)" -n 8 clang-tidy -p build/lint --quiet
-	clang-format --dry-run --Werror $(LINT_SOURCES) $(wildcard src/*/*.h bench/*.h tests/*/*.h fuzz/*.h)
+	clang-format --dry-run --Werror $(LINT_SOURCES) \
+	  $(wildcard src/*/*.h src/window/*/*.h bench/*.h tests/*/*.h fuzz/*.h)
 
 # The benchmark on 10,000, 100,000 and 1,000,000 notes (several minutes; not part of `make test`).
 # Generated notebooks are kept in build/bench/notebooks; results go to build/bench/results.csv and

@@ -7,15 +7,15 @@
 // size began.
 // --cache keeps generated notebooks between runs (a million notes take a while to write); each run
 // works on a fresh copy, since the write actions change the file.
+#include "app/free_memory.h"
+#include "app/notebook_app.h"
+#include "app/russian_catalog.h"
 #include "engine_floor.h"
-#include "free_memory.h"
 #include "measurement.h"
 #include "note_generator.h"
-#include "notebook_app.h"
 #include "notebook_database.h"
 #include "program_driver.h"
 #include "results_output.h"
-#include "russian_catalog.h"
 #include "temp_home.h"
 
 #include <QApplication>

@@ -298,7 +298,7 @@ within a run are steadier, and the paired ratio steadier still.
 - A fresh connection reading every note is slower than one that has already run the statement; at
   start the program pays that as the floor does.
 - The program keeps what it reads. Memory a list lets go of goes back to the system only once the
-  user pauses (`src/window/free_memory.h`, two seconds after the last refill): handed back at once,
+  user pauses (`src/window/app/free_memory.h`, two seconds after the last refill): handed back at once,
   the next list would fault those pages in again on the path of a keystroke.
 
 ## What the list's storage does
@@ -325,7 +325,7 @@ The view is set up as the usual advice has it: one model reset per refill, no co
 its contents, texts converted for the visible cells only, and no copy of the whole result (the rows
 are shared with the model). Rows are as tall as their notes; the view asks the height of every row
 on screen after each refill, and only a note with a line break is laid out to answer it
-(`src/window/row_height_delegate.h`): a row of one line is given one line's height.
+(`src/window/list/row_height_delegate.h`): a row of one line is given one line's height.
 
 ## Targets
 

@@ -1,6 +1,6 @@
 #include "program_driver.h"
 
-#include "notebook_app.h"
+#include "app/notebook_app.h"
 #include "scripted_dialogs.h"
 
 #include <QAbstractItemModel>

@@ -1,7 +1,7 @@
 // Adds notes through a real notebook window, as a user pressing «Добавить заметку» would.
 // Usage: add_notes_driver COUNT PREFIX
 // Each note is "PREFIX N". Any dialog is a failure: it is printed and the driver exits with 3.
-#include "notebook_app.h"
+#include "app/notebook_app.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>

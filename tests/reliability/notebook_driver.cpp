@@ -7,8 +7,8 @@
 //   notebook_driver once <action>   one add, edit or delete through its button, then a fresh read
 //                                   of the list; prints how many rows the list showed before and after.
 //   notebook_driver show list       opens the window and prints the id of each row the list shows.
-#include "note_list_model.h"
-#include "notebook_app.h"
+#include "app/notebook_app.h"
+#include "list/note_list_model.h"
 #include "scripted_dialogs.h"
 
 #include <QAbstractItemModel>

@@ -1,7 +1,7 @@
 // The window's memory follows the list it shows: going back to all notes after another program
 // rewrote them leaves the window holding one list, however often it happens, and what the lists
 // before it used goes back, to the allocator and from there to the system.
-#include "free_memory.h"
+#include "app/free_memory.h"
 #include "heap_in_use.h"
 #include "many_notes.h"
 #include "notebook_fixture.h"

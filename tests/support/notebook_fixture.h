@@ -1,8 +1,8 @@
 #pragma once
 
-#include "note_list_model.h"
+#include "app/notebook_app.h"
+#include "list/note_list_model.h"
 #include "note_row.h"
-#include "notebook_app.h"
 #include "notebook_database.h"
 #include "scripted_dialogs.h"
 #include "stored_notes.h"

@@ -2,9 +2,9 @@
 // the environment chooses another, so no display is needed. The application is set up as the
 // program's entry sets it up: its memory settings, the Russian catalog and the program's own
 // accessibility interfaces.
-#include "free_memory.h"
-#include "russian_catalog.h"
-#include "window_accessibility.h"
+#include "accessibility/window_accessibility.h"
+#include "app/free_memory.h"
+#include "app/russian_catalog.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

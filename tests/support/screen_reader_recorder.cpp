@@ -1,5 +1,7 @@
 #include "screen_reader_recorder.h"
 
+#include "accessibility/atspi_bridge.h"
+
 #include <QDBusServer>
 #include <QDBusVariant>
 #include <QDir>
@@ -14,9 +16,11 @@
 
 namespace {
 
-const QString bridge_connection = QStringLiteral("a11y");
-const QString object_path_prefix = QStringLiteral("/org/a11y/atspi/accessible/");
-const QString event_interface = QStringLiteral("org.a11y.atspi.Event.Object");
+// The bridge's own names, from the code the recorder checks (atspi_bridge.h says what only a real
+// screen reader can tell about them).
+const QString& bridge_connection = atspi_bridge::connection_name;
+const QString& object_path_prefix = atspi_bridge::object_path_prefix;
+const QString& event_interface = atspi_bridge::event_interface;
 const QString marker_kind = QStringLiteral("notebook-test-marker");
 
 ScreenReaderRecorder* current = nullptr;
@@ -135,13 +139,6 @@ void ScreenReaderRecorder::clear() {
 }
 
 QAccessible::Id accessible_id(QWidget* widget) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    while (accessible != nullptr) {
-        QAccessibleInterface* child = accessible->focusChild();
-        if (child == nullptr || child == accessible) {
-            break;
-        }
-        accessible = child;
-    }
+    QAccessibleInterface* accessible = focused_part(*widget);
     return accessible != nullptr ? QAccessible::uniqueId(accessible) : 0;
 }

@@ -1,8 +1,8 @@
 // What the list marks while it shows a search: the words the search matched, for the rows painted,
 // in a readable colour; nothing after an empty search; the cells' texts unchanged.
-#include "cell_text.h"
-#include "marked_note_delegate.h"
-#include "note_list_model.h"
+#include "list/cell_text.h"
+#include "list/marked_note_delegate.h"
+#include "list/note_list_model.h"
 #include "notebook_fixture.h"
 
 #include <QAccessible>

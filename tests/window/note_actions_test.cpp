@@ -1,6 +1,6 @@
+#include "app/note_text_rules.h"
 #include "failure_report.h"
 #include "file_bytes.h"
-#include "note_text_rules.h"
 #include "notebook_fixture.h"
 #include "stderr_capture.h"
 #include "text_rules.h"

@@ -1,6 +1,6 @@
 // How many notes the list shows, as a screen reader says it after a search or a change to a note:
 // the noun takes its Russian form from the number's last two digits.
-#include "note_count_text.h"
+#include "accessibility/note_count_text.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 // The whole note in the toolkit's tool tip, for a row whose cell cannot show it whole.
-#include "note_list_model.h"
+#include "list/note_list_model.h"
 #include "notebook_fixture.h"
 
 #include <QAccessible>

@@ -3,10 +3,10 @@
 // and notes far longer than any the window would store itself.
 #include "failure_report.h"
 #include "file_integrity.h"
-#include "note_tool_tip.h"
+#include "list/note_tool_tip.h"
+#include "list/screen_prefix.h"
 #include "notebook_fixture.h"
 #include "notebook_statements.h"
-#include "screen_prefix.h"
 #include "stderr_capture.h"
 #include "typing.h"
 

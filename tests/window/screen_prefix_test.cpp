@@ -1,4 +1,4 @@
-#include "screen_prefix.h"
+#include "list/screen_prefix.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
