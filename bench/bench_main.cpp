@@ -12,6 +12,7 @@
 #include "app/russian_catalog.h"
 #include "engine_floor.h"
 #include "measurement.h"
+#include "new_process_start.h"
 #include "note_generator.h"
 #include "notebook_database.h"
 #include "program_driver.h"
@@ -139,16 +140,20 @@ QString hostile_paste() {
 // `floor` reads the program's own file; `writing_floor` works on a copy of it, so that its writes
 // are not another program's writes to the program's file.
 std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor, ProgramDriver& program,
-                                  const Options& options) {
+                                  const std::filesystem::path& home, const Options& options) {
     std::vector<BenchCase> cases;
     const auto same_rows = [](std::size_t floor_rows) { return floor_rows; };
     const auto shown = [&program] { return static_cast<std::size_t>(program.shown_rows()); };
     const auto all_stored = [&floor](std::size_t) { return static_cast<std::size_t>(floor.count_notes()); };
 
-    // At start the program opens its connection and reads everything with a cold engine cache; so
-    // does the floor.
-    cases.push_back({"start", nullptr, [path = floor.path()] { return EngineFloor(path).list_all(); },
-                     [&program] { program.prepare_start(); }, [&program] { program.start(); }, same_rows, shown});
+    // A start as a user sees it: a new process, from its start to the window with its list painted,
+    // against a new process opening the file and running the list-all statement alone.
+    auto started = std::make_shared<new_process_start::Started>();
+    cases.push_back(
+        {"start", nullptr,
+         [notebook = std::filesystem::path(floor.path())] { return new_process_start::engine(notebook).rows; }, nullptr,
+         [started, home] { *started = new_process_start::window(home); }, same_rows,
+         [started] { return started->rows; }, [started] { return started->peak_bytes; }});
     cases.push_back({"load_notes", nullptr, [&floor] { return floor.list_all(); }, nullptr,
                      [&program] { program.load_notes(); }, same_rows, shown});
     const auto add_keystroke = [&](const std::string& name, const QString& before, const QString& after) {
@@ -212,6 +217,8 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor
             }
         };
     }
+    // The window the other cases drive, in this process.
+    program.start();
     std::vector<CaseResult> results;
     for (const BenchCase& bench_case : cases) {
         results.push_back(measure(bench_case, options.warmup, options.runs, [&program] { program.settle(); }));
@@ -223,6 +230,7 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor
 } // namespace
 
 int main(int argc, char* argv[]) {
+    new_process_start::run_if_asked(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -243,7 +251,7 @@ int main(int argc, char* argv[]) {
         std::vector<CaseResult> results;
         {
             ProgramDriver program;
-            results = run_cases(floor, writing_floor, program, options);
+            results = run_cases(floor, writing_floor, program, home.path(), options);
         }
         print_table(size, results);
         if (!options.csv.empty()) {

@@ -60,7 +60,8 @@ CaseResult measure(const BenchCase& bench_case, int warmup, int runs, const std:
         }
         process_memory::reset_peak();
         const Timing program_time = timed(bench_case.program);
-        const std::int64_t program_peak = process_memory::peak_bytes();
+        const std::int64_t program_peak =
+            bench_case.program_peak_bytes ? bench_case.program_peak_bytes() : process_memory::peak_bytes();
 
         const std::size_t expected = bench_case.expected_rows(floor_rows);
         const std::size_t shown = bench_case.shown_rows();

@@ -17,6 +17,9 @@ struct BenchCase {
     // After the program's run: how many rows the list must show, given the floor's rows of the run.
     std::function<std::size_t(std::size_t floor_rows)> expected_rows;
     std::function<std::size_t()> shown_rows;
+    // The program's peak resident size in its last run, where the program ran in a process of its
+    // own; otherwise this process's own peak is taken.
+    std::function<std::int64_t()> program_peak_bytes = nullptr;
 };
 
 struct CaseResult {

@@ -21,7 +21,7 @@ NARROWING = ["search_1", "search_3", "search_2w", "search_narrow"] + PASTES
 WRITES = ["add_note", "edit_note", "delete_note"]
 CASE_ORDER = ["start", "load_notes"] + KEYSTROKES + PASTES + WRITES + ["other_edit"]
 CASE_TITLES = {
-    "start": "start, to the first painted list",
+    "start": "start in a new process, to the window with its list painted",
     "load_notes": "load_notes",
     "search_all": "search: empty field (all notes)",
     "search_1": "search: «м»",
@@ -46,7 +46,9 @@ OWN_WRITE_LIMIT = 1.0
 SESSION_CASES = ["start", "load_notes"] + KEYSTROKES
 SESSION_PEAK_LIMIT_MB = 450.0
 FRAME_MS = 16.0
-START_ALLOWANCE_MS = 150.0
+START_ALLOWANCE_MS = 300.0
+# A refill after another program's edit, against the list-all statement alone.
+OTHER_EDIT_LIMIT = 1.05
 
 
 def read_results(path):
@@ -141,6 +143,8 @@ def checks(results):
         found.append((f"peak memory at 1,000,000 through start, searches and back to all notes: "
                       f"≤ {SESSION_PEAK_LIMIT_MB:.0f} MB", f"{peak:.0f} MB", peak <= SESSION_PEAK_LIMIT_MB,
                       f"{peak - SESSION_PEAK_LIMIT_MB:+.0f} MB"))
+    if row := million.get("other_edit"):
+        ratio_check(f"other_edit at 1,000,000: ≤ {OTHER_EDIT_LIMIT} × list-all floor", row, OTHER_EDIT_LIMIT)
     if row := results.get(100_000, {}).get("add_note"):
         ratio_check(f"add_note at 100,000: ≤ {RATIO_LIMIT} × (insert + commit + list-all)", row, RATIO_LIMIT)
     return found
@@ -253,16 +257,21 @@ report script on its output.
 - **Floor.** `bench/engine_floor.cpp`: the program's own statement text (`notebook_statements.h`)
   through the bare `sqlite3` C API, on its own connection to the same file, in the same process:
   prepare, bind, step every row, read all three columns, finalize. The write cases run the same
-  write (committed on its own) followed by the list-all statement. The start case's floor opens a
-  new connection first, as the program does at start.
+  write (committed on its own) followed by the list-all statement.
+- **Start.** `bench/new_process_start.cpp`: the benchmark starts itself again as a new process, once
+  as the program (its memory settings, the toolkit, `NotebookApp` on the notebook, the window shown
+  and painted with its list) and once as the floor (the file opened and the list-all statement run),
+  and times each from its start to its end; each reports and ends with `_exit` at once, so neither
+  pays for taking down what it built, and both pay alike for starting a process and loading its
+  libraries. Its peak resident size is the started program's own.
 - **Program.** `bench/program_driver.cpp`: the real `NotebookApp` in a shown window on Qt's offscreen
   platform, driven through its controls: a keystroke is `setText` on the search field after the
   field held the same text without its last letter (or «м» for the empty field) and the list showed
   what that text finds; the write actions click their buttons and answer the dialogs from a script.
   Each timed action ends with one synchronous paint of the list's visible rows
-  (`viewport()->repaint()`), which lays out the refilled rows first; start ends with the first paint
-  of the whole window. After each run the benchmark checks that the list shows exactly as many rows
-  as the engine returned, and fails if a dialog warned.
+  (`viewport()->repaint()`), which lays out the refilled rows first. After each run the benchmark
+  checks that the list shows exactly as many rows as the engine returned, and fails if a dialog
+  warned.
 - **Writes.** The floor of the write cases works on a copy of the file, so that its writes are not
   another program's writes to the program's file. The case `other_edit` has the floor's connection
   change a note in the program's file before each run, as another copy of the notebook would, and

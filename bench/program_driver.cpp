@@ -32,12 +32,6 @@ ProgramDriver::~ProgramDriver() {
     window_.reset();
 }
 
-void ProgramDriver::prepare_start() {
-    app_.reset();
-    window_.reset();
-    settle();
-}
-
 void ProgramDriver::start() {
     window_ = std::make_unique<QWidget>();
     auto dialogs = std::make_unique<ScriptedDialogs>(ScriptedDialogs::Notices::Unexpected);

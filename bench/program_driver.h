@@ -23,8 +23,7 @@ public:
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;
 
-    // Construction of the window up to its first painted list.
-    void prepare_start();
+    // Construction of the window up to its first painted list, once.
     void start();
 
     void load_notes();
