@@ -121,37 +121,53 @@ SQLite::Database open_connection(const std::string& path, int busy_wait_ms) {
     return db;
 }
 
-// The data version as this connection sees it; see NotebookDatabase::data_version().
-std::int64_t read_data_version(SQLite::Database& db) {
-    SQLite::Statement statement(db, notebook_statements::data_version);
-    statement.executeStep();
-    return statement.getColumn(0).getInt64();
-}
-
-// Whether note `id` holds exactly `date` and `note` (a date of nullptr: any date), read back in the
-// transaction that wrote it.
-bool holds(SQLite::Database& db, std::int64_t id, const std::string* date, const std::string& note) {
-    SQLite::Statement statement(db, notebook_statements::note_row);
-    statement.bind(1, id);
-    return statement.executeStep() && (date == nullptr || text_of(statement.getColumn(0)) == *date) &&
-           text_of(statement.getColumn(1)) == note;
-}
-
-bool exists(SQLite::Database& db, std::int64_t id) {
-    SQLite::Statement statement(db, notebook_statements::note_text);
-    statement.bind(1, id);
-    return statement.executeStep();
-}
-
 } // namespace
 
 NotebookDatabase::NotebookDatabase(const std::string& path, int busy_wait_ms)
     : db_(open_connection(path, busy_wait_ms)) {}
 
+NotebookDatabase::Prepared::~Prepared() {
+    // A statement left stepped would keep its read lock, and another program waiting.
+    statement_.tryReset();
+    try {
+        statement_.clearBindings();
+    } catch (...) {
+        // Clearing values never fails in the engine; the next bind replaces them anyway.
+    }
+}
+
+NotebookDatabase::Prepared NotebookDatabase::prepared(const char* sql) {
+    std::unique_ptr<SQLite::Statement>& statement = statements_[sql];
+    if (!statement) {
+        statement = std::make_unique<SQLite::Statement>(db_, sql);
+    }
+    return Prepared(*statement);
+}
+
+// The data version as this connection sees it; see data_version().
+std::int64_t NotebookDatabase::read_data_version() {
+    const Prepared statement = prepared(notebook_statements::data_version);
+    statement->executeStep();
+    return statement->getColumn(0).getInt64();
+}
+
+bool NotebookDatabase::note_exists(std::int64_t id) {
+    const Prepared statement = prepared(notebook_statements::note_text);
+    statement->bind(1, id);
+    return statement->executeStep();
+}
+
+bool NotebookDatabase::note_holds(std::int64_t id, const std::string* date, const std::string& note) {
+    const Prepared statement = prepared(notebook_statements::note_row);
+    statement->bind(1, id);
+    return statement->executeStep() && (date == nullptr || text_of(statement->getColumn(0)) == *date) &&
+           text_of(statement->getColumn(1)) == note;
+}
+
 void NotebookDatabase::create_database() {
     try {
         plain_schema_ = translating_errors([&] { return create_notebook_schema(db_); });
-        checked_schema_version_ = db_.execAndGet("PRAGMA schema_version").getInt64();
+        checked_schema_version_ = db_.execAndGet(notebook_statements::schema_version).getInt64();
     } catch (...) {
         // A file refused is not written to at all: when this connection closes, the engine would
         // otherwise fold another program's write-ahead log into it.
@@ -161,7 +177,12 @@ void NotebookDatabase::create_database() {
 }
 
 bool NotebookDatabase::schema_plain() {
-    return plain_schema_ && db_.execAndGet("PRAGMA schema_version").getInt64() == checked_schema_version_;
+    if (!plain_schema_) {
+        return false;
+    }
+    const Prepared statement = prepared(notebook_statements::schema_version);
+    statement->executeStep();
+    return statement->getColumn(0).getInt64() == checked_schema_version_;
 }
 
 void NotebookDatabase::list_all(const RowTaker& take_row) {
@@ -208,19 +229,21 @@ OwnWrite NotebookDatabase::insert(const std::string& date, const std::string& no
     return writing(db_, [&] {
         WriteTransaction transaction(db_);
         OwnWrite written;
-        written.data_version = read_data_version(db_);
+        written.data_version = read_data_version();
         const bool plain = schema_plain();
-        SQLite::Statement statement(db_, notebook_statements::insert);
-        statement.bind(1, date);
-        statement.bind(2, note);
-        if (statement.exec() != 1) {
-            return written; // ignored by the file's own rules
+        {
+            const Prepared statement = prepared(notebook_statements::insert);
+            statement->bind(1, date);
+            statement->bind(2, note);
+            if (statement->exec() != 1) {
+                return written; // ignored by the file's own rules
+            }
         }
         written.id = db_.getLastInsertRowid();
-        if (!exists(db_, written.id)) {
+        if (!note_exists(written.id)) {
             return written; // removed again by the file's own rules
         }
-        written.exact = plain && holds(db_, written.id, &date, note) && listed_between(around, date);
+        written.exact = plain && note_holds(written.id, &date, note) && listed_between(around, date);
         transaction.commit();
         written.result = WriteResult::written;
         return written;
@@ -232,25 +255,32 @@ OwnWrite NotebookDatabase::update_text(std::int64_t id, const std::string& edite
         WriteTransaction transaction(db_);
         OwnWrite written;
         written.id = id;
-        written.data_version = read_data_version(db_);
-        SQLite::Statement current(db_, notebook_statements::note_text);
-        current.bind(1, id);
-        if (!current.executeStep()) {
-            written.result = WriteResult::note_gone;
-            return written;
-        }
-        if (text_of(current.getColumn(0)) != edited_from) {
-            written.result = WriteResult::note_changed;
-            return written;
+        written.data_version = read_data_version();
+        {
+            const Prepared current = prepared(notebook_statements::note_text);
+            current->bind(1, id);
+            if (!current->executeStep()) {
+                written.result = WriteResult::note_gone;
+                return written;
+            }
+            if (text_of(current->getColumn(0)) != edited_from) {
+                written.result = WriteResult::note_changed;
+                return written;
+            }
         }
         const bool plain = schema_plain();
-        SQLite::Statement statement(db_, notebook_statements::update_text);
-        statement.bind(1, note);
-        statement.bind(2, id);
-        if (statement.exec() != 1 || !exists(db_, id)) {
-            return written; // ignored or undone by the file's own rules
+        {
+            const Prepared statement = prepared(notebook_statements::update_text);
+            statement->bind(1, note);
+            statement->bind(2, id);
+            if (statement->exec() != 1) {
+                return written; // ignored by the file's own rules
+            }
         }
-        written.exact = plain && holds(db_, id, nullptr, note);
+        if (!note_exists(id)) {
+            return written; // undone by the file's own rules
+        }
+        written.exact = plain && note_holds(id, nullptr, note);
         transaction.commit();
         written.result = WriteResult::written;
         return written;
@@ -262,16 +292,21 @@ OwnWrite NotebookDatabase::remove(std::int64_t id) {
         WriteTransaction transaction(db_);
         OwnWrite written;
         written.id = id;
-        written.data_version = read_data_version(db_);
-        if (!exists(db_, id)) {
+        written.data_version = read_data_version();
+        if (!note_exists(id)) {
             written.result = WriteResult::note_gone;
             return written;
         }
         const bool plain = schema_plain();
-        SQLite::Statement statement(db_, notebook_statements::remove);
-        statement.bind(1, id);
-        if (statement.exec() != 1 || exists(db_, id)) {
-            return written; // ignored or undone by the file's own rules
+        {
+            const Prepared statement = prepared(notebook_statements::remove);
+            statement->bind(1, id);
+            if (statement->exec() != 1) {
+                return written; // ignored by the file's own rules
+            }
+        }
+        if (note_exists(id)) {
+            return written; // put back by the file's own rules
         }
         written.exact = plain;
         transaction.commit();
@@ -283,10 +318,10 @@ OwnWrite NotebookDatabase::remove(std::int64_t id) {
 bool NotebookDatabase::listed_between(const Neighbours& around, const std::string& date) {
     // The stored date against `date`: positive when it sorts above, zero for a tie, negative below.
     const auto compared = [&](std::int64_t id) -> std::optional<int> {
-        SQLite::Statement statement(db_, notebook_statements::compare_date);
-        statement.bind(1, id);
-        statement.bind(2, date);
-        return statement.executeStep() ? std::optional(statement.getColumn(0).getInt()) : std::nullopt;
+        const Prepared statement = prepared(notebook_statements::compare_date);
+        statement->bind(1, id);
+        statement->bind(2, date);
+        return statement->executeStep() ? std::optional(statement->getColumn(0).getInt()) : std::nullopt;
     };
     const std::optional<int> above = around.above ? compared(*around.above) : 1;
     const std::optional<int> below = around.below ? compared(*around.below) : -1;
@@ -294,5 +329,5 @@ bool NotebookDatabase::listed_between(const Neighbours& around, const std::strin
 }
 
 std::int64_t NotebookDatabase::data_version() {
-    return translating_errors([&] { return read_data_version(db_); });
+    return translating_errors([&] { return read_data_version(); });
 }

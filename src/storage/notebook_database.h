@@ -3,10 +3,13 @@
 #include "note_rows.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 // The busy timeout: how long a statement waits for another process's lock.
 inline constexpr int busy_timeout_ms = 5000;
@@ -84,6 +87,26 @@ public:
     SQLite::Database& connection() { return db_; }
 
 private:
+    // One of the program's statements, prepared once on this connection and reset, its values
+    // unbound, when the guard goes: each write runs several statements, and preparing them anew every
+    // time cost more than running them.
+    class Prepared {
+    public:
+        explicit Prepared(SQLite::Statement& statement) : statement_(statement) {}
+        ~Prepared();
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        SQLite::Statement* operator->() const { return &statement_; }
+
+    private:
+        SQLite::Statement& statement_;
+    };
+    Prepared prepared(const char* sql);
+
+    std::int64_t read_data_version();
+    bool note_exists(std::int64_t id);
+    // Whether note `id` holds exactly `note`, and `date` unless that is null.
+    bool note_holds(std::int64_t id, const std::string* date, const std::string& note);
     // Whether the schema is still the one create_database() found plain (notebook_schema.h).
     bool schema_plain();
     // Whether the statements list a note dated `date` between `around`, as the engine compares dates:
@@ -92,6 +115,8 @@ private:
     bool listed_between(const Neighbours& around, const std::string& date);
 
     SQLite::Database db_;
+    // Declared after the connection, so that they are finalized before it closes.
+    std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements_;
     // What create_database() found, and the schema version it found it at.
     bool plain_schema_ = false;
     std::int64_t checked_schema_version_ = -1;

@@ -69,6 +69,8 @@ inline constexpr const char* remove = "DELETE FROM notes WHERE id = ?";
 // How the statements' order compares a note's stored date with another: the column on the left, so
 // that its affinity and collation apply, as they do in ORDER BY.
 inline constexpr const char* compare_date = "SELECT (date > ?2) - (date < ?2) FROM notes WHERE id = ?1";
+// Changes whenever the schema changes, whoever changed it.
+inline constexpr const char* schema_version = "PRAGMA schema_version";
 // Changes whenever another connection commits to the file; reading it takes the read lock.
 inline constexpr const char* data_version = "PRAGMA data_version";
 

@@ -6,6 +6,7 @@
 #include "new_notebook.h"
 #include "note_source.h"
 #include "statement_order.h"
+#include "statements_run.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,10 +17,10 @@ namespace {
 #if defined(NOTEBOOK_SANITIZED)
 // The sanitizers' build is several times slower; the same shapes, smaller.
 constexpr std::size_t rewritten_notes = 20'000;
-constexpr std::size_t own_writes = 100'000;
+constexpr std::size_t own_writes = 20'000;
 #else
 constexpr std::size_t rewritten_notes = 200'000;
-constexpr std::size_t own_writes = 1'000'000;
+constexpr std::size_t own_writes = 200'000;
 #endif
 
 // The heap a list costs: its entries and the text blocks it holds.
@@ -52,15 +53,20 @@ TEST(ListMemory, ReadingTheListAgainAfterAnotherProgramRewroteItKeepsOneList) {
 }
 
 // A mix of adds, edits and deletes that keeps the notebook small while a great many writes pass,
-// each followed by the refill the window makes. The lists made one from another after each write
-// form no chain: the last one holds about its own texts, and dropping everything is flat.
-TEST(ListMemory, AMillionOwnWritesLeaveOneListAndFreeItWhole) {
+// each applied to the kept list in place and followed by the refill the window makes. The lists made
+// one from another after each write form no chain: the last one holds about its own texts, and
+// dropping everything is flat.
+TEST(ListMemory, ManyOwnWritesLeaveOneListAndFreeItWhole) {
     NewNotebook notebook;
-    NotebookDatabase& db = notebook.db;
-    store_many_notes(db, 100);
-    // The lists are what this test is about, not the file: without the index's upkeep (dropped
-    // above), durable commits and a lock taken for each, a write costs microseconds, not tens.
+    store_many_notes(notebook.db, 100);
+    // Opened again, as at the next start: the schema is the notebook's own once more (its triggers
+    // made again, its index made whole), so that every write is applied to the kept list in place.
+    NotebookDatabase db(notebook.home.notebook().string());
+    db.create_database();
+    // The lists are what this test is about, not the file: without durable commits and a lock taken
+    // for each, a write costs microseconds, not milliseconds.
     db.connection().exec("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+    const StatementsRun lists_read(db.connection(), notebook_statements::list_all);
 
     const std::size_t before = heap_in_use();
     std::size_t texts_written = 0;
@@ -88,6 +94,7 @@ TEST(ListMemory, AMillionOwnWritesLeaveOneListAndFreeItWhole) {
             }
             shown = source.all_notes();
         }
+        EXPECT_EQ(lists_read.count(), 1U) << "own writes were not applied to the kept list";
         EXPECT_TRUE(same_rows_in_statement_order(shown->copy(), db.list_all().copy()));
 
         std::size_t live_text = 0;
