@@ -7,7 +7,6 @@
 // size began.
 // --cache keeps generated notebooks between runs (a million notes take a while to write); each run
 // works on a fresh copy, since the write actions change the file.
-#include "app/free_memory.h"
 #include "app/notebook_app.h"
 #include "app/russian_catalog.h"
 #include "engine_floor.h"
@@ -236,7 +235,6 @@ int main(int argc, char* argv[]) {
     }
     try {
         const Options options = parse_options(argc, argv);
-        map_large_blocks_apart(); // as the program's entry does
         QApplication application(argc, argv);
         install_russian_catalog(application);
 

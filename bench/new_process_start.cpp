@@ -1,7 +1,6 @@
 #include "new_process_start.h"
 
 #include "accessibility/window_accessibility.h"
-#include "app/free_memory.h"
 #include "app/notebook_app.h"
 #include "app/russian_catalog.h"
 #include "engine_floor.h"
@@ -51,10 +50,8 @@ Started run(const QStringList& arguments, const std::filesystem::path& home) {
     _exit(0);
 }
 
-// As the program's entry starts: its memory settings, the toolkit, the window shown and painted
-// with the filled list.
+// As the program's entry starts: the toolkit, the window shown and painted with the filled list.
 [[noreturn]] void start_window(int argc, char* argv[]) {
-    map_large_blocks_apart();
     QApplication application(argc, argv);
     install_russian_catalog(application);
     install_accessibility_interfaces();

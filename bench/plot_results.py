@@ -259,7 +259,7 @@ report script on its output.
   prepare, bind, step every row, read all three columns, finalize. The write cases run the same
   write (committed on its own) followed by the list-all statement.
 - **Start.** `bench/new_process_start.cpp`: the benchmark starts itself again as a new process, once
-  as the program (its memory settings, the toolkit, `NotebookApp` on the notebook, the window shown
+  as the program (the toolkit, `NotebookApp` on the notebook, the window shown
   and painted with its list) and once as the floor (the file opened and the list-all statement run),
   and times each from its start to its end; each reports and ends with `_exit` at once, so neither
   pays for taking down what it built, and both pay alike for starting a process and loading its

@@ -15,6 +15,8 @@
 //   5 erase        row (two bytes)
 //   6 drop
 //   7 move         source slot
+//   8 share rows   source slot, first row (two bytes), count (a byte)  (the slot gets a new list made
+//                  sharing the source's texts, of those rows of it, some of them appended twice)
 // Each text's bytes are made from its row's number (text_of), so a row that points at another's text,
 // or at bytes no text was written to, does not match.
 #include "fuzz_check.h"
@@ -116,7 +118,7 @@ struct Lists {
     }
 };
 
-enum Step : std::uint8_t { append, append_many, copy, insert, set_note, erase, drop, move, kinds };
+enum Step : std::uint8_t { append, append_many, copy, insert, set_note, erase, drop, move, share_rows, kinds };
 
 // A row of `slot` picked by two bytes; none in an empty list.
 std::optional<std::size_t> row_in(const Slot& slot, Input& input) {
@@ -198,6 +200,27 @@ void step(Lists& lists, Step what, Slot& slot, Input& input) {
         // What is left behind is an empty list.
         source.rows = NoteRows();
         source.expected.clear();
+        break;
+    }
+    case share_rows: {
+        // The source may be this very slot: the rows are taken before the list is replaced.
+        const Slot& source = lists.slot[input.byte() % slots];
+        const std::size_t size = source.expected.size();
+        const std::size_t first = size == 0 ? 0 : input.two_bytes() % size;
+        const std::size_t count = input.byte();
+        NoteRows shared = NoteRows::sharing_texts_of(source.rows);
+        std::vector<NoteRow> expected;
+        for (std::size_t row = first; row < size && row < first + count; row += 1 + row % 2) {
+            shared.append_row_of(source.rows, row);
+            expected.push_back(source.expected[row]);
+            if (row % 3 == 0) {
+                shared.append_row_of(source.rows, row);
+                expected.push_back(source.expected[row]);
+            }
+        }
+        FUZZ_CHECK_THROWS(shared.append_row_of(source.rows, size), std::out_of_range);
+        slot.rows = std::move(shared);
+        slot.expected = std::move(expected);
         break;
     }
     case kinds:

@@ -257,7 +257,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     NoteSource source(db);
-    std::vector<NoteRow> shown = source.all_notes()->copy();
+    std::vector<NoteRow> shown;
+    try {
+        shown = source.all_notes()->copy();
+    } catch (const StorageError&) {
+        return 0; // the first list could not be read, nor the index filled: the start fails
+    }
     FUZZ_CHECK(same_as_the_file(shown, file));
     for (int actions = 0; actions < 12 && !input.empty(); ++actions) {
         try {

@@ -88,6 +88,23 @@ private:
 
 NoteRows::NoteRows() = default;
 
+NoteRows NoteRows::sharing_texts_of(const NoteRows& source) {
+    NoteRows rows;
+    rows.store_ = source.store_;
+    return rows;
+}
+
+void NoteRows::append_row_of(const NoteRows& source, std::size_t row) {
+    check_row(row, source.size());
+    const Entry& entry = source.entries_[row];
+    if (store_ != source.store_) {
+        append(entry.id, source.date(row), source.note(row));
+        return;
+    }
+    entries_.push_back(entry);
+    used_bytes_ += std::size_t{entry.date_bytes} + entry.note_bytes;
+}
+
 const char* NoteRows::texts_of(const Entry& entry) const {
     // An entry without texts may belong to a list that has no store yet.
     return entry.date_bytes + entry.note_bytes == 0 ? "" : store_->bytes(entry.block, entry.offset);
@@ -101,6 +118,12 @@ NoteRows::Entry NoteRows::stored(std::int64_t id, std::string_view date, std::st
     }
     const auto [block, offset] = store_->add(date, note);
     return {id, block, offset, date_bytes, note_bytes};
+}
+
+void NoteRows::append(std::int64_t id, std::string_view date, std::string_view note) {
+    const Entry entry = stored(id, date, note);
+    entries_.push_back(entry);
+    used_bytes_ += std::size_t{entry.date_bytes} + entry.note_bytes;
 }
 
 void NoteRows::insert(std::size_t at, std::int64_t id, std::string_view date, std::string_view note) {

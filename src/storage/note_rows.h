@@ -31,11 +31,12 @@ struct NoteRowView {
 // the texts in a store of a few large blocks, so that a million rows cost a few hundred allocations
 // instead of two per row.
 //
-// Copying a list copies its entries and shares its store. The store's bytes never change or move
-// once written; a list changed after the copy (a row inserted, changed, removed) writes its new texts
-// at the store's end, so every list sharing the store keeps reading its own. Memory follows what is
-// shown: once the texts a list's rows use are less than half of what its store holds, the list moves
-// them into a store of its own, and the old one goes with the last list still using it.
+// Copying a list copies its entries and shares its store, and so does a list made of rows of another
+// (sharing_texts_of, append_row_of). The store's bytes never change or move once written; a list
+// that adds texts after that writes them at the store's end, so every list sharing the store keeps
+// reading its own. Memory follows what is shown: once a change (insert, erase, set_note) leaves a
+// list using less than half of what its store holds, the list moves its texts into a store of its
+// own, and the old one goes with the last list still using it.
 //
 // A row holds a date and a note of up to max_text_bytes each, more than the engine keeps in one
 // value; a longer text is refused with a StorageError, as the engine refuses one.
@@ -82,12 +83,19 @@ public:
 
     NoteRows();
 
+    // An empty list whose rows may be rows of `source` (append_row_of), sharing its texts.
+    static NoteRows sharing_texts_of(const NoteRows& source);
+
     // Room for `rows` rows before the entries grow again.
     void reserve(std::size_t rows) { entries_.reserve(rows); }
-    // Appends a row, copying its texts.
-    void append(std::int64_t id, std::string_view date, std::string_view note) { insert(size(), id, date, note); }
-    // Inserts a row before row `at` (at most size()), removes row `at`, or gives it another note;
-    // past the end they throw std::out_of_range and change nothing.
+    // Appends a row, copying its texts: how a list is read.
+    void append(std::int64_t id, std::string_view date, std::string_view note);
+    // Appends row `row` of `source`: sharing its texts while both lists read the same store (this one
+    // made sharing_texts_of(source), and neither has moved to a store of its own since), copying them
+    // otherwise.
+    void append_row_of(const NoteRows& source, std::size_t row);
+    // Inserts a row before row `at` (at most size()), removes row `at`, or gives it another note: how
+    // a list read is changed. Past the end they throw std::out_of_range and change nothing.
     void insert(std::size_t at, std::int64_t id, std::string_view date, std::string_view note);
     void erase(std::size_t at);
     void set_note(std::size_t at, std::string_view note);

@@ -14,6 +14,64 @@ std::optional<std::size_t> row_of(const NoteRows& rows, std::int64_t id) {
     return found == rows.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - rows.begin()));
 }
 
+// Finds the rows a statement returns in a list of the list-all statement's, where it holds the very
+// same row (id, date and note, byte for byte), walking forward as both go in the statements' order.
+class KnownRows {
+public:
+    explicit KnownRows(const NoteRows& known) : known_(known) {}
+
+    std::optional<std::size_t> find(const NoteRowView& row) {
+        skip_rows_listed_before(row);
+        // Rows of one date come in no defined order: a few are looked at, from the last one found and
+        // from the start of the date's run.
+        for (const std::size_t from : {next_, run_start_}) {
+            for (std::size_t at = std::max(from, run_start_); at < known_.size() && at < from + rows_looked_at; ++at) {
+                const NoteRowView candidate = known_[at];
+                if (listed_before(row, candidate)) {
+                    break;
+                }
+                if (candidate == row) {
+                    next_ = at + 1;
+                    return at;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t rows_looked_at = 64;
+    static bool listed_before(const NoteRowView& first, const NoteRowView& second) {
+        return notebook_statements::listed_before(first, second);
+    }
+
+    // Moves run_start_ to the first known row the order does not put before `row`: galloping ahead,
+    // then halving, so that a search that finds a few rows far apart costs a few comparisons a row.
+    void skip_rows_listed_before(const NoteRowView& row) {
+        std::size_t before = run_start_;
+        if (before >= known_.size() || !listed_before(known_[before], row)) {
+            return;
+        }
+        std::size_t step = 1;
+        std::size_t ahead = before + step;
+        while (ahead < known_.size() && listed_before(known_[ahead], row)) {
+            before = ahead;
+            step *= 2;
+            ahead = before + step;
+        }
+        std::size_t not_before = std::min(ahead, known_.size());
+        while (not_before - before > 1) {
+            const std::size_t middle = before + (not_before - before) / 2;
+            (listed_before(known_[middle], row) ? before : not_before) = middle;
+        }
+        run_start_ = not_before;
+    }
+
+    const NoteRows& known_;
+    std::size_t run_start_ = 0; // the first known row not listed before the last row asked for
+    std::size_t next_ = 0;      // the known row after the last one found
+};
+
 } // namespace
 
 std::shared_ptr<const NoteRows> NoteSource::all_notes() {
@@ -45,7 +103,24 @@ std::shared_ptr<const NoteRows> NoteSource::all_notes() {
 }
 
 std::shared_ptr<const NoteRows> NoteSource::search(const std::string& match_expression) {
-    return std::make_shared<const NoteRows>(db_.search(match_expression));
+    // While the kept list is the file's, a search finds rows it holds: they share its texts instead of
+    // copying them, which at a million notes spares a search hundreds of megabytes and the time to
+    // copy them. A row it does not hold (another program committed meanwhile) is copied.
+    auto rows = std::make_shared<NoteRows>();
+    if (full_list_version_ && full_list_version_ == db_.data_version()) {
+        *rows = NoteRows::sharing_texts_of(*full_list_);
+        KnownRows known(*full_list_);
+        db_.search(match_expression, [&](const NoteRowView& row) {
+            if (const std::optional<std::size_t> found = known.find(row)) {
+                rows->append_row_of(*full_list_, *found);
+            } else {
+                rows->append(row.id, row.date, row.note);
+            }
+        });
+    } else {
+        db_.search(match_expression, [&](const NoteRowView& row) { rows->append(row.id, row.date, row.note); });
+    }
+    return rows;
 }
 
 template <typename Change> WriteResult NoteSource::keep_changed(const OwnWrite& written, Change&& change) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -168,6 +169,7 @@ void NotebookDatabase::create_database() {
     try {
         plain_schema_ = translating_errors([&] { return create_notebook_schema(db_); });
         checked_schema_version_ = db_.execAndGet(notebook_statements::schema_version).getInt64();
+        index_to_check_ = true;
     } catch (...) {
         // A file refused is not written to at all: when this connection closes, the engine would
         // otherwise fold another program's write-ahead log into it.
@@ -187,10 +189,25 @@ bool NotebookDatabase::schema_plain() {
 
 void NotebookDatabase::list_all(const RowTaker& take_row) {
     translating_errors([&] {
-        SQLite::Statement statement(db_, notebook_statements::list_all);
-        if (statement.executeStep()) {
-            take_rows(statement, take_row);
+        if (!index_to_check_) {
+            SQLite::Statement statement(db_, notebook_statements::list_all);
+            if (statement.executeStep()) {
+                take_rows(statement, take_row);
+            }
+            return;
         }
+        std::int64_t listed = 0;
+        {
+            SQLite::Statement statement(db_, notebook_statements::list_all);
+            if (statement.executeStep()) {
+                take_rows(statement, [&](const NoteRowView& row) {
+                    ++listed;
+                    take_row(row);
+                });
+            }
+        }
+        index_to_check_ = false;
+        index_all_notes_if_lacking(db_, listed);
     });
 }
 

@@ -64,7 +64,9 @@ public:
     void create_database();
 
     // The reading statements, each row handed to `take_row` in the order the statement returns it;
-    // the row's texts are the engine's and last only until take_row returns.
+    // the row's texts are the engine's and last only until take_row returns. The first whole list
+    // after create_database() also has the index filled anew if it lacks notes
+    // (index_all_notes_if_lacking() in notebook_schema.h).
     using RowTaker = std::function<void(const NoteRowView& row)>;
     void list_all(const RowTaker& take_row);
     void search(const std::string& match_expression, const RowTaker& take_row);
@@ -120,4 +122,6 @@ private:
     // What create_database() found, and the schema version it found it at.
     bool plain_schema_ = false;
     std::int64_t checked_schema_version_ = -1;
+    // Whether the index is still to be checked against the notes the next list-all statement returns.
+    bool index_to_check_ = false;
 };

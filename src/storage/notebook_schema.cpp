@@ -136,11 +136,21 @@ std::optional<std::int64_t> rows_in_index(SQLite::Database& db) {
     return std::nullopt;
 }
 
-std::int64_t rows_in_notes(SQLite::Database& db) {
-    return db.execAndGet("SELECT count(*) FROM notes").getInt64();
-}
-
 } // namespace
+
+bool index_all_notes_if_lacking(SQLite::Database& db, std::int64_t notes_listed) {
+    if (rows_in_index(db) == notes_listed) {
+        return false;
+    }
+    // Counted again under the write lock: the list may be older than the file.
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    if (rows_in_index(db) == db.execAndGet("SELECT count(*) FROM notes").getInt64()) {
+        return false;
+    }
+    db.exec(notebook_statements::index_existing_notes);
+    transaction.commit();
+    return true;
+}
 
 bool schema_is_plain(SQLite::Database& db) {
     SQLite::Statement triggers(db, "SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND name NOT IN (?, ?, ?)");
@@ -156,7 +166,7 @@ namespace {
 // every object of the notebook's names behaves as the notebook's.
 struct CheckedSchema {
     bool has_index = false;
-    // Nothing to make: table, index and triggers there, and the index counting every note.
+    // Nothing to make: table, index and triggers there.
     bool complete = false;
 };
 
@@ -189,8 +199,7 @@ CheckedSchema check_schema(SQLite::Database& db) {
                                  (*other == "notes_fts" ? "full-text index" : "trigger") + " does");
     }
     checked.has_index = index.has_value();
-    checked.complete =
-        notes && index && found.size() == 1 + notebook_triggers.size() && rows_in_index(db) == rows_in_notes(db);
+    checked.complete = notes && index && found.size() == 1 + notebook_triggers.size();
     return checked;
 }
 
@@ -214,8 +223,8 @@ bool create_notebook_schema(SQLite::Database& db) {
     db.exec(notebook_statements::create_table);
     db.exec(notebook_statements::create_index);
     db.exec(notebook_statements::create_triggers);
-    // An index made just now, or one that does not count the notes the table holds, is filled anew.
-    if (!checked.has_index || rows_in_index(db) != rows_in_notes(db)) {
+    // An index made just now is filled with the notes already stored.
+    if (!checked.has_index) {
         db.exec(notebook_statements::index_existing_notes);
     }
     const bool plain = schema_is_plain(db);

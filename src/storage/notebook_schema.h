@@ -24,14 +24,21 @@ public:
 // - an index `notes_fts` or a trigger of the notebook's names that does not do what the notebook's
 //   does. They are compared by what they do, not by how they are written (schema_behaviour.h).
 //
-// Notes the index lacks are indexed in the same transaction: all of them under an index made here,
-// and under an index that exists, all of them again when the index counts fewer or more notes than
-// the table holds (another program stored notes without indexing them).
+// Notes already stored are indexed in the same transaction under an index made here; under an index
+// that exists, see index_all_notes_if_lacking().
 //
 // Returns whether the schema is plain: no trigger in the file but the notebook's three, and no
 // constraint on `notes` that replaces or ignores rows, so that a write of the notebook's changes
 // exactly the row it names. Engine failures are thrown as SQLite::Exception.
 bool create_notebook_schema(SQLite::Database& db);
+
+// Fills the index anew, in an immediate transaction, when it counts another number of notes than
+// the table holds: another program stored notes without indexing them, and search would never find
+// them, nor could they be edited or deleted through the index's triggers. `notes_listed` is how
+// many notes a list-all statement just returned, which spares counting them at every start; only
+// when the index's own count differs are they counted again, under the write lock. Returns whether
+// the index was filled. Engine failures are thrown as SQLite::Exception.
+bool index_all_notes_if_lacking(SQLite::Database& db, std::int64_t notes_listed);
 
 // Whether the file's schema is plain as create_notebook_schema() means it; the cheap part of the
 // check, for a schema that another program may have changed since.

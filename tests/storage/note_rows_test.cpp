@@ -88,6 +88,29 @@ TEST(NoteRows, ACopyAndItsSourceChangeApartAndOutliveEachOther) {
     EXPECT_EQ(copy.copy(), expected_copy);
 }
 
+// A list made of rows of another (a search's rows found in the kept list) points at the other's
+// texts instead of copying them, and keeps them as long as it lives, whatever becomes of the other.
+TEST(NoteRows, RowsTakenFromAnotherListShareItsTextsAndOutliveIt) {
+    const std::vector<NoteRow> values = awkward_rows();
+    auto source = std::make_unique<NoteRows>(packed_rows(values));
+    NoteRows found = NoteRows::sharing_texts_of(*source);
+    for (const std::size_t row : {3U, 1U, 3U, 20'000U}) {
+        found.append_row_of(*source, row);
+    }
+    found.append(9, "2024-03-03 10:00:00", "своя");
+    EXPECT_EQ(found.note(0).data(), source->note(3).data()) << "the text is shared, not copied";
+    EXPECT_THROW(found.append_row_of(*source, source->size()), std::out_of_range);
+
+    source->set_note(3, "изменена после");
+    source.reset();
+    EXPECT_EQ(found.copy(), (std::vector<NoteRow>{
+                                values[3], values[1], values[3], values[20'000], {9, "2024-03-03 10:00:00", "своя"}}));
+    // A list that no longer shares the store copies what it takes.
+    const NoteRows other = packed_rows({{5, "2024-01-01 10:00:00", "чужая"}});
+    found.append_row_of(other, 0);
+    EXPECT_EQ(found.at(5), (NoteRow{5, "2024-01-01 10:00:00", "чужая"}));
+}
+
 // However many changes a list goes through, the store it reads from stays within about twice the
 // texts its rows use, and a list made from another lets go of the other's store once it uses little
 // of it.

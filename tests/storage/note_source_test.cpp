@@ -9,6 +9,7 @@
 #include "temp_home.h"
 
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,28 @@ protected:
     }
     std::vector<NoteRow> returned_by_list_all() const { return stored_notes(home.notebook()); }
 };
+
+// While the kept list is the file's, a search's rows share its texts; after another program's
+// write, the search's rows are what the statement returns, the changed note's new text included.
+TEST_F(WithNotebook, SearchesShareTheKeptListsTextsOnlyWhileItIsTheFiles) {
+    NoteSource source(db);
+    const std::shared_ptr<const NoteRows> all = source.all_notes();
+    const auto shares = [&](const NoteRows& rows) {
+        return std::ranges::all_of(rows, [&](const NoteRowView& row) {
+            return std::ranges::any_of(*all,
+                                       [&](const NoteRowView& kept) { return kept.note.data() == row.note.data(); });
+        });
+    };
+    const std::shared_ptr<const NoteRows> found = source.search("\"молоко\"*");
+    EXPECT_EQ(found->size(), 300U);
+    EXPECT_TRUE(shares(*found));
+    EXPECT_TRUE(same_rows_in_statement_order(plain(*found), plain(db.search("\"молоко\"*"))));
+
+    other_writes("UPDATE notes SET note = 'молоко изменено' WHERE id = 150");
+    const std::shared_ptr<const NoteRows> after = source.search("\"молоко\"*");
+    EXPECT_FALSE(shares(*after));
+    EXPECT_TRUE(same_rows_in_statement_order(plain(*after), plain(db.search("\"молоко\"*"))));
+}
 
 TEST_F(WithNotebook, TheKnownListIsReusedOnlyWhileNoOtherProgramHasWritten) {
     NoteSource source(db);

@@ -173,9 +173,9 @@ TEST(OtherProgramsNotes, AreIndexedWhenTheIndexIsMadeForThem) {
 }
 
 // Notes another program stored under an index that exists, without indexing them (a script that
-// made the notebook's schema in another order): the index is filled at start, in one transaction,
-// and the notes are found, changed and deleted like any other. An index that counts every note is
-// left as it is.
+// made the notebook's schema in another order): the index is filled at start, once the notes are
+// listed, in one transaction, and the notes are found, changed and deleted like any other. An index
+// that counts every note is left as it is.
 TEST(OtherProgramsNotes, NotesTheIndexLacksAreIndexedAtStart) {
     const TempHome home;
     made_by_another_program(home.notebook(), std::string(notebook_statements::create_table) + ";" +
@@ -186,6 +186,8 @@ TEST(OtherProgramsNotes, NotesTheIndexLacksAreIndexedAtStart) {
     {
         NotebookDatabase db(home.notebook().string());
         db.create_database();
+        EXPECT_TRUE(db.search(R"("индексе"*)").empty()) << "indexed before the start listed the notes";
+        EXPECT_EQ(db.list_all().size(), 2U);
         EXPECT_EQ(notes_of(db.search(R"("индексе"*)")),
                   (std::vector<std::string>{"тоже не в индексе", "не в индексе"}));
         EXPECT_EQ(db.update_text(1, "не в индексе", "правка").result, WriteResult::written);
@@ -197,6 +199,7 @@ TEST(OtherProgramsNotes, NotesTheIndexLacksAreIndexedAtStart) {
     const std::string indexed = file_bytes(home.notebook());
     NotebookDatabase again(home.notebook().string());
     again.create_database();
+    again.list_all();
     EXPECT_TRUE(file_bytes(home.notebook()) == indexed) << "an index that counts every note was written again";
 }
 

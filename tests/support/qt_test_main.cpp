@@ -1,9 +1,7 @@
 // GoogleTest entry for tests that need a QApplication. They run on Qt's offscreen platform unless
 // the environment chooses another, so no display is needed. The application is set up as the
-// program's entry sets it up: its memory settings, the Russian catalog and the program's own
-// accessibility interfaces.
+// program's entry sets it up: the Russian catalog and the program's own accessibility interfaces.
 #include "accessibility/window_accessibility.h"
-#include "app/free_memory.h"
 #include "app/russian_catalog.h"
 
 #include <QApplication>
@@ -13,7 +11,6 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    map_large_blocks_apart();
     QApplication application(argc, argv);
     install_russian_catalog(application);
     install_accessibility_interfaces();

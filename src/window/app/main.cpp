@@ -1,5 +1,4 @@
 #include "accessibility/window_accessibility.h"
-#include "app/free_memory.h"
 #include "app/notebook_app.h"
 #include "app/russian_catalog.h"
 
@@ -9,7 +8,6 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
-    map_large_blocks_apart();
     QApplication application(argc, argv);
     install_russian_catalog(application);
     install_accessibility_interfaces();
