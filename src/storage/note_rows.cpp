@@ -133,7 +133,7 @@ void NoteRows::insert(std::size_t at, std::int64_t id, std::string_view date, st
     const Entry entry = stored(id, date, note);
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), entry);
     used_bytes_ += std::size_t{entry.date_bytes} + entry.note_bytes;
-    keep_store_in_proportion();
+    let_go_of_unused_texts();
 }
 
 void NoteRows::erase(std::size_t at) {
@@ -141,7 +141,7 @@ void NoteRows::erase(std::size_t at) {
     const Entry& gone = entries_[at];
     used_bytes_ -= std::size_t{gone.date_bytes} + gone.note_bytes;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-    keep_store_in_proportion();
+    let_go_of_unused_texts();
 }
 
 void NoteRows::set_note(std::size_t at, std::string_view note) {
@@ -151,14 +151,14 @@ void NoteRows::set_note(std::size_t at, std::string_view note) {
     used_bytes_ += entry.note_bytes;
     used_bytes_ -= changed.note_bytes;
     changed = entry;
-    keep_store_in_proportion();
+    let_go_of_unused_texts();
 }
 
-void NoteRows::keep_store_in_proportion() {
-    // Right after a move the store holds exactly the texts used, so a list moves again only once
+void NoteRows::let_go_of_unused_texts() {
+    // Right after a move the store holds exactly the texts used, so a list moves again only once half
     // as much again has been written; the slack of a first block spares a tiny list moving at every
     // change.
-    if (!store_ || store_->written_bytes() <= 2 * used_bytes_ + first_block_bytes) {
+    if (!store_ || store_->written_bytes() <= used_bytes_ + used_bytes_ / 2 + first_block_bytes) {
         return;
     }
     auto own = std::make_shared<Store>();

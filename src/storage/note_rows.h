@@ -35,8 +35,8 @@ struct NoteRowView {
 // (sharing_texts_of, append_row_of). The store's bytes never change or move once written; a list
 // that adds texts after that writes them at the store's end, so every list sharing the store keeps
 // reading its own. Memory follows what is shown: once a change (insert, erase, set_note) leaves a
-// list using less than half of what its store holds, the list moves its texts into a store of its
-// own, and the old one goes with the last list still using it.
+// list using less than two thirds of what its store holds, the list moves its texts into a store of
+// its own, and the old one goes with the last list still using it (let_go_of_unused_texts).
 //
 // A row holds a date and a note of up to max_text_bytes each, more than the engine keeps in one
 // value; a longer text is refused with a StorageError, as the engine refuses one.
@@ -121,6 +121,11 @@ public:
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 
+    // Moves these rows' texts to a store of their own when they use less than two thirds of the store
+    // they read from: what a change to the list does by itself, and a list read sharing another's
+    // texts once it is read.
+    void let_go_of_unused_texts();
+
     // Every row as values of its own, for a caller that keeps them past these rows.
     std::vector<NoteRow> copy() const;
 
@@ -144,8 +149,6 @@ private:
     const char* texts_of(const Entry& entry) const;
     // The entry of a row with these texts, written at the end of the store.
     Entry stored(std::int64_t id, std::string_view date, std::string_view note);
-    // After a change: a list whose rows use less than half of its store moves to a store of its own.
-    void keep_store_in_proportion();
 
     std::vector<Entry> entries_;
     std::shared_ptr<Store> store_;

@@ -14,6 +14,8 @@
 // - While no other program has committed to the file, which the engine's data version tells, the
 //   list-all statement would return the kept list, and it is returned without reading every note
 //   again (about a second at a million notes).
+// - Rows read share the kept list's texts where it holds the very same row (id, date and note byte
+//   for byte): a search, or the list read again after another program changed a note.
 // - A write of this program's own changes the kept list in place, but only when the engine confirmed,
 //   in the transaction that wrote it, that no other program had written since the list was read and
 //   that the file changed by exactly that one row (OwnWrite::exact). After any other write the list
@@ -34,6 +36,8 @@ public:
     WriteResult remove(std::int64_t id);
 
 private:
+    // The rows `run` hands on, sharing the kept list's texts where it holds the very same row.
+    template <typename Statement> NoteRows read_sharing_texts(Statement&& run);
     // After an own write: the kept list with `change` made to it, when the write allows it.
     template <typename Change> WriteResult keep_changed(const OwnWrite& written, Change&& change);
 

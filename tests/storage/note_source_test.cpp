@@ -38,26 +38,31 @@ protected:
     std::vector<NoteRow> returned_by_list_all() const { return stored_notes(home.notebook()); }
 };
 
-// While the kept list is the file's, a search's rows share its texts; after another program's
-// write, the search's rows are what the statement returns, the changed note's new text included.
-TEST_F(WithNotebook, SearchesShareTheKeptListsTextsOnlyWhileItIsTheFiles) {
+// Rows read from a statement share the kept list's texts where it holds the very same row: a search's
+// rows, and the list read again after another program changed a note, whose new text is never the
+// old one shared.
+TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
     NoteSource source(db);
-    const std::shared_ptr<const NoteRows> all = source.all_notes();
-    const auto shares = [&](const NoteRows& rows) {
-        return std::ranges::all_of(rows, [&](const NoteRowView& row) {
-            return std::ranges::any_of(*all,
-                                       [&](const NoteRowView& kept) { return kept.note.data() == row.note.data(); });
-        });
-    };
-    const std::shared_ptr<const NoteRows> found = source.search("\"молоко\"*");
-    EXPECT_EQ(found->size(), 300U);
-    EXPECT_TRUE(shares(*found));
-    EXPECT_TRUE(same_rows_in_statement_order(plain(*found), plain(db.search("\"молоко\"*"))));
-
+    const std::shared_ptr<const NoteRows> known = source.all_notes();
     other_writes("UPDATE notes SET note = 'молоко изменено' WHERE id = 150");
-    const std::shared_ptr<const NoteRows> after = source.search("\"молоко\"*");
-    EXPECT_FALSE(shares(*after));
-    EXPECT_TRUE(same_rows_in_statement_order(plain(*after), plain(db.search("\"молоко\"*"))));
+    const std::shared_ptr<const NoteRows> found = source.search("\"молоко\"*");
+    const std::shared_ptr<const NoteRows> all = source.all_notes();
+
+    // Most rows share texts; the few read first are copies (finding them costs more than copying),
+    // and the changed note never shares the old text.
+    for (const NoteRows* rows : {found.get(), all.get()}) {
+        ASSERT_EQ(rows->size(), 300U);
+        std::size_t shared_rows = 0;
+        for (const NoteRowView row : *rows) {
+            const bool shared = std::ranges::any_of(
+                *known, [&](const NoteRowView& kept) { return kept.note.data() == row.note.data(); });
+            EXPECT_FALSE(shared && row.id == 150) << "the changed note shares the old text";
+            shared_rows += shared ? 1 : 0;
+        }
+        EXPECT_GE(shared_rows, 290U);
+    }
+    EXPECT_TRUE(same_rows_in_statement_order(plain(*all), returned_by_list_all()));
+    EXPECT_TRUE(same_rows_in_statement_order(plain(*found), plain(db.search("\"молоко\"*"))));
 }
 
 TEST_F(WithNotebook, TheKnownListIsReusedOnlyWhileNoOtherProgramHasWritten) {
