@@ -14,6 +14,9 @@ namespace {
 // kilobytes, and a million notes a few hundred blocks. A text longer than a block gets one of its own.
 constexpr std::size_t first_block_bytes = std::size_t{4} << 10;
 constexpr std::size_t largest_block_bytes = std::size_t{1} << 20;
+// A list that reads from more stores than this (one more each time the list is read again after
+// another program's write) moves its texts to one store of its own.
+constexpr std::size_t most_stores_shared = 32;
 
 std::uint32_t byte_count(std::string_view text) {
     static_assert(NoteRows::max_text_bytes <= std::numeric_limits<std::uint32_t>::max() / 2,
@@ -69,7 +72,8 @@ private:
     };
 
     void add_block(std::size_t at_least) {
-        if (blocks_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        // A row counts the block its texts are in in 24 bits.
+        if (blocks_.size() >= (std::size_t{1} << 24)) {
             throw StorageError(SQLITE_TOOBIG, "a list's texts need more blocks than it counts");
         }
         const std::size_t last = blocks_.empty() ? 0 : blocks_.back().capacity;
@@ -90,14 +94,16 @@ NoteRows::NoteRows() = default;
 
 NoteRows NoteRows::sharing_texts_of(const NoteRows& source) {
     NoteRows rows;
-    rows.store_ = source.store_;
+    rows.stores_ = source.stores_;
+    rows.stores_.push_back(std::make_shared<Store>());
     return rows;
 }
 
 void NoteRows::append_row_of(const NoteRows& source, std::size_t row) {
     check_row(row, source.size());
     const Entry& entry = source.entries_[row];
-    if (store_ != source.store_) {
+    const bool shared = entry.store < stores_.size() && stores_[entry.store] == source.stores_[entry.store];
+    if (!shared) {
         append(entry.id, source.date(row), source.note(row));
         return;
     }
@@ -107,17 +113,20 @@ void NoteRows::append_row_of(const NoteRows& source, std::size_t row) {
 
 const char* NoteRows::texts_of(const Entry& entry) const {
     // An entry without texts may belong to a list that has no store yet.
-    return entry.date_bytes + entry.note_bytes == 0 ? "" : store_->bytes(entry.block, entry.offset);
+    return entry.date_bytes + entry.note_bytes == 0 ? "" : stores_[entry.store]->bytes(entry.block, entry.offset);
 }
 
 NoteRows::Entry NoteRows::stored(std::int64_t id, std::string_view date, std::string_view note) {
     const std::uint32_t date_bytes = byte_count(date);
     const std::uint32_t note_bytes = byte_count(note);
-    if (!store_) {
-        store_ = std::make_shared<Store>();
+    if (stores_.empty()) {
+        stores_.push_back(std::make_shared<Store>());
     }
-    const auto [block, offset] = store_->add(date, note);
-    return {id, block, offset, date_bytes, note_bytes};
+    const auto [block, offset] = stores_.back()->add(date, note);
+    Entry entry{id, 0, 0, offset, date_bytes, note_bytes};
+    entry.store = static_cast<std::uint32_t>(stores_.size() - 1) & 0xFFu;
+    entry.block = block & 0xFF'FFFFu;
+    return entry;
 }
 
 void NoteRows::append(std::int64_t id, std::string_view date, std::string_view note) {
@@ -158,22 +167,27 @@ void NoteRows::let_go_of_unused_texts() {
     // Right after a move the store holds exactly the texts used, so a list moves again only once half
     // as much again has been written; the slack of a first block spares a tiny list moving at every
     // change.
-    if (!store_ || store_->written_bytes() <= used_bytes_ + used_bytes_ / 2 + first_block_bytes) {
+    std::size_t written = 0;
+    for (const std::shared_ptr<Store>& store : stores_) {
+        written += store->written_bytes();
+    }
+    if (written <= used_bytes_ + used_bytes_ / 2 + first_block_bytes && stores_.size() <= most_stores_shared) {
         return;
     }
-    auto own = std::make_shared<Store>();
-    std::vector<Entry> moved = entries_;
-    for (Entry& entry : moved) {
-        const char* texts = texts_of(entry);
-        std::tie(entry.block, entry.offset) =
-            own->add({texts, entry.date_bytes}, {texts + entry.date_bytes, entry.note_bytes});
+    NoteRows own;
+    own.reserve(size());
+    for (const NoteRowView row : *this) {
+        own.append(row.id, row.date, row.note);
     }
-    entries_ = std::move(moved);
-    store_ = std::move(own);
+    *this = std::move(own);
 }
 
 std::size_t NoteRows::store_bytes() const {
-    return store_ ? store_->total_bytes() : 0;
+    std::size_t bytes = 0;
+    for (const std::shared_ptr<Store>& store : stores_) {
+        bytes += store->total_bytes();
+    }
+    return bytes;
 }
 
 NoteRowView NoteRows::at(std::size_t row) const {

@@ -31,12 +31,14 @@ struct NoteRowView {
 // the texts in a store of a few large blocks, so that a million rows cost a few hundred allocations
 // instead of two per row.
 //
-// Copying a list copies its entries and shares its store, and so does a list made of rows of another
-// (sharing_texts_of, append_row_of). The store's bytes never change or move once written; a list
-// that adds texts after that writes them at the store's end, so every list sharing the store keeps
-// reading its own. Memory follows what is shown: once a change (insert, erase, set_note) leaves a
-// list using less than two thirds of what its store holds, the list moves its texts into a store of
-// its own, and the old one goes with the last list still using it (let_go_of_unused_texts).
+// Texts are kept in stores, which lists share: a copy of a list shares all of its stores, and a list
+// made of rows of another (sharing_texts_of, append_row_of) shares the other's and writes the texts
+// it copies to a store of its own. A store's bytes never change or move once written; a list that
+// adds texts to a store it shares writes them at its end, so every list sharing it keeps reading its
+// own. Memory follows what is shown: once a change (insert, erase, set_note) leaves a list using less
+// than two thirds of what its stores hold, or it reads from many stores, the list moves its texts
+// into one store of its own, and the old ones go with the last list still using them
+// (let_go_of_unused_texts).
 //
 // A row holds a date and a note of up to max_text_bytes each, more than the engine keeps in one
 // value; a longer text is refused with a StorageError, as the engine refuses one.
@@ -129,17 +131,18 @@ public:
     // Every row as values of its own, for a caller that keeps them past these rows.
     std::vector<NoteRow> copy() const;
 
-    // The bytes of the store these rows read their texts from: what keeping the list alive costs
+    // The bytes of the stores these rows read their texts from: what keeping the list alive costs
     // beyond its entries.
     std::size_t store_bytes() const;
 
     friend bool operator==(const NoteRows& left, const NoteRows& right);
 
 private:
-    // A row's id, and where its date lies in the store, its note right after.
+    // A row's id, and where its date lies in the stores, its note right after.
     struct Entry {
         std::int64_t id;
-        std::uint32_t block;
+        std::uint32_t store : 8; // in stores_
+        std::uint32_t block : 24;
         std::uint32_t offset;
         std::uint32_t date_bytes;
         std::uint32_t note_bytes;
@@ -151,7 +154,9 @@ private:
     Entry stored(std::int64_t id, std::string_view date, std::string_view note);
 
     std::vector<Entry> entries_;
-    std::shared_ptr<Store> store_;
+    // The stores the rows read from: those of the lists they share texts with, then the one new texts
+    // go to, the last.
+    std::vector<std::shared_ptr<Store>> stores_;
     // The bytes of the texts these rows use; the store may hold more.
     std::size_t used_bytes_ = 0;
 };
