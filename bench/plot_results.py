@@ -214,12 +214,14 @@ def target_notes(results):
         for case in CASE_ORDER:
             row = results[notes_count].get(case)
             if row and any(f"{case} at {notes_count:,}" in description for description, _ in missed):
-                above.append(f"{case} at {notes_count:,}: {row['floor_ms']:.1f} ms in the engine, "
+                above.append(f"- {case} at {notes_count:,}: {row['floor_ms']:.1f} ms in the engine, "
                              f"{row['program_ms'] - row['floor_ms']:+.1f} ms in the program")
     if above:
+        # One line per case: a page line stays short enough for the package's checkers.
         notes.append("")
-        notes.append("Where those cases spend their time (median engine time, and the program's time above it): "
-                     + "; ".join(above) + ".")
+        notes.append("Where those cases spend their time (median engine time, and the program's time above it):")
+        notes.append("")
+        notes.extend(above)
     return notes
 
 

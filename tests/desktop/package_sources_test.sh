@@ -41,3 +41,10 @@ expected=".gitignore changed.txt kept.txt src/main.cpp tools/copy-tracked-files.
 [[ "$(cat "$work/copy/changed.txt")" == "changed, not committed" ]] ||
     fail "changed.txt was copied as committed, not as it is on disk"
 echo "ok: the tracked files as they are on disk, and nothing else: $copied"
+
+# lintian calls a source line longer than 512 characters very long, and a generated page once had
+# one: every tracked text file of the real checkout, as it is on disk, stays within that.
+cd "$source_dir"
+long=$(git ls-files -z | xargs -0 grep -IlE '^.{513,}' -- 2>/dev/null || true)
+[[ -z "$long" ]] || fail "lines longer than 512 characters, which lintian reports, in: $long"
+echo "ok: no tracked text file has a line longer than 512 characters"
