@@ -1,5 +1,5 @@
-# Shared by the real-window tests: a private X server, a temporary home and helpers to drive the
-# program as a user would. Source it; it cleans up after itself on exit.
+# Shared by the real-window tests: a private X server (or a headless Wayland compositor), a temporary
+# home and helpers to drive the program as a user would. Source it; it cleans up after itself on exit.
 set -euo pipefail
 
 # A desktop session speaks UTF-8, and so does this one where the shell does not (no LANG, as in a bare
@@ -14,6 +14,8 @@ work=$(mktemp -d /tmp/notebook-gui-XXXXXX)
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 xvfb_pid=""
+compositor_pid=""
+keyboard_pid=""
 program_pid=""
 bus_pid=""
 bus_launcher_pid=""
@@ -24,6 +26,8 @@ cleanup() {
     [[ -n "$bus_launcher_pid" ]] && kill "$bus_launcher_pid" 2>/dev/null || true
     [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    [[ -n "$keyboard_pid" ]] && kill "$keyboard_pid" 2>/dev/null || true
+    [[ -n "$compositor_pid" ]] && kill "$compositor_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,6 +47,31 @@ start_xvfb() {
     done
     [[ -s "$work/display" ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
+}
+
+# A headless sway of our own, with no input devices, drawing in memory and without XWayland, so that a
+# window can only be a native Wayland one; exports WAYLAND_DISPLAY and SWAYSOCK for the program and
+# for swaymsg and wtype. sway refuses to run as root.
+start_sway() {
+    printf 'xwayland disable\noutput HEADLESS-1 resolution 1280x1024\n' >"$work/sway.config"
+    unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway --config "$work/sway.config" >"$work/sway.log" 2>&1 &
+    compositor_pid=$!
+    local socket ipc
+    for _ in $(seq 100); do
+        socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -n 1)
+        ipc=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n 1)
+        [[ -n "$socket" && -n "$ipc" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$socket" && -n "$ipc" ]] || fail "sway did not start: $(cat "$work/sway.log")"
+    export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc
+    # A headless seat has no keyboard: each wtype brings one and takes it away when it ends, and a
+    # seat left without a keyboard takes the keyboard focus from the window. One wtype that only
+    # waits keeps a keyboard in the seat, as a real one stays plugged in.
+    wtype -s 86400000 </dev/null >/dev/null 2>&1 &
+    keyboard_pid=$!
 }
 
 # A session bus of our own with the accessibility bus on it, so nothing leaks to or from the user's

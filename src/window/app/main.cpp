@@ -1,4 +1,5 @@
 #include "accessibility/window_accessibility.h"
+#include "app/desktop_identity.h"
 #include "app/notebook_app.h"
 #include "app/russian_catalog.h"
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    present_as_installed_program(application);
     install_russian_catalog(application);
     install_accessibility_interfaces();
 

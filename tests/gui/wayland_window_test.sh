@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The built program as a native Wayland window in a headless sway, driven by keyboard alone
+# (wayland_keys.py): the compositor knows it by the desktop entry's id, and a note added, the
+# warning, the edit prompt and the delete question each give the focus back to the window. Closed
+# by the compositor, the program ends with status 0 and writes nothing to its standard error.
+# Usage: wayland_window_test.sh NOTEBOOK APP_ID
+set -euo pipefail
+notebook=$1 app_id=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+# sway refuses to run as root. As root (as in CI) the test runs again as the user nobody, on copies
+# of the program and of these scripts, which nobody may not be able to reach where they are.
+if [[ $EUID -eq 0 ]]; then
+    copy=$(mktemp -d /tmp/notebook-wayland-XXXXXX)
+    trap 'rm -rf "$copy"' EXIT
+    cp "$notebook" "$copy/notebook"
+    cp "$here"/{wayland_window_test.sh,xvfb_session.sh,accessible_tree.py,wayland_keys.py} "$copy/"
+    chmod -R a+rX "$copy"
+    status=0
+    runuser -u nobody -- "$copy/wayland_window_test.sh" "$copy/notebook" "$app_id" || status=$?
+    exit "$status"
+fi
+
+source "$here/xvfb_session.sh"
+start_sway
+start_accessibility_bus
+
+QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$notebook" >"$work/stdout" 2>"$work/stderr" &
+program_pid=$!
+# Another Python may come first on PATH; pyatspi is the system's. No bytecode is written into the sources.
+timeout 90 /usr/bin/python3 -B "$here/wayland_keys.py" "$program_pid" "$app_id" ||
+    fail "the keyboard session in the Wayland window went wrong (sway: $(tail -n 5 "$work/sway.log"))"
+
+swaymsg "[pid=$program_pid] kill" >/dev/null
+timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the program did not end after sway closed its window"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
+[[ ! -s "$work/stderr" ]] || fail "the program wrote to its standard error stream"
+echo "wayland: app_id $app_id; added, warned, edited and deleted by keyboard, the focus back each time; closed with status 0"
