@@ -1,6 +1,7 @@
 #include "new_process_start.h"
 
 #include "accessibility/window_accessibility.h"
+#include "app/desktop_identity.h"
 #include "app/notebook_app.h"
 #include "app/russian_catalog.h"
 #include "engine_floor.h"
@@ -53,6 +54,7 @@ Started run(const QStringList& arguments, const std::filesystem::path& home) {
 // As the program's entry starts: the toolkit, the window shown and painted with the filled list.
 [[noreturn]] void start_window(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    present_as_installed_program(application);
     install_russian_catalog(application);
     install_accessibility_interfaces();
     QWidget window;

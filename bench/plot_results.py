@@ -307,7 +307,11 @@ within a run are steadier, and the paired ratio steadier still.
   visible rows, most of it Qt's text shaping of long notes and the marks of a search. The fixed
   paint is why small results show large ratios while staying far inside one frame.
 - A fresh connection reading every note is slower than one that has already run the statement; at
-  start the program pays that as the floor does.
+  start the program pays that as the floor does. What the start costs above the floor (`perf record`
+  of a new process against the floor's, a million notes) goes mostly to the kernel, which hands the
+  process the fresh memory for its rows, the copy of every text and the view's entry per row one
+  page fault at a time, and to the copy of the texts into the list's store; the toolkit's own start
+  and the first paint are a small part.
 - The program keeps what it reads. Memory a list lets go of goes back to the system only once the
   user pauses (`src/window/app/free_memory.h`, two seconds after the last refill): handed back at once,
   the next list would fault those pages in again on the path of a keystroke.
@@ -327,8 +331,9 @@ within a run are steadier, and the paired ratio steadier still.
 4. **Own writes applied, when the engine confirms them.** Each write runs in an immediate
    transaction that reads back what it left. When the file changed by exactly that one row and no
    other program had written since the list was read, `NoteSource` changes a copy of the kept list
-   in place: the copy's entries are copied and its texts shared, and a copy that uses less than half
-   of the texts it shares moves to a store of its own. After any other write the list is read again.
+   in place: the copy's entries are copied and its texts shared; texts it adds go to a store of its
+   own, and a list whose stores hold half as much again as the texts it uses (or more than a few
+   dozen stores) moves to one store of its own. After any other write the list is read again.
 5. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
    rows, never a second paint from the window's frame timer.
 
