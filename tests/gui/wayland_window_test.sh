@@ -8,6 +8,14 @@ set -euo pipefail
 notebook=$1 app_id=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
+# The toolkit's Wayland platform leaves protocol objects and clipboard offers to the end of the
+# process, where LeakSanitizer reports them without a name (only its slow unwinder, at three times
+# the test's time, traces them into Qt's Wayland client). In the sanitizer build this test leaves
+# leaks to the other window tests and keeps every other check of the sanitizers.
+if [[ -n "${ASAN_OPTIONS:-}" ]]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
+
 # sway refuses to run as root. As root (as in CI) the test runs again as the user nobody, on copies
 # of the program and of these scripts, which nobody may not be able to reach where they are.
 if [[ $EUID -eq 0 ]]; then
