@@ -20,9 +20,9 @@ run: deps
 # The whole suite in the normal build, and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a clang build that also holds the fuzz targets, each run there over
 # its seed corpus plus a fixed set of generated inputs. Checks that cannot depend on how the program
-# is compiled (the documents, the package's files) run in the normal build only. Both builds are made
-# first, then both runs go side by side (tools/test-both-builds.sh).
-test: build sanitized-build
+# is compiled (the documents, the package's files) run in the normal build only. Both are built and
+# tested side by side, each suite run as soon as its build ends (tools/test-both-builds.sh).
+test: deps
 	tools/test-both-builds.sh
 
 sanitized-build: deps
