@@ -2,9 +2,8 @@
 # Builds and tests the normal build and the sanitizer build side by side: each tree is built and then
 # its suite run, both trees at once. Most tests wait on windows, other processes or timers far more
 # than they compute, so two runs together keep two cores busier than one after the other. The
-# normal build's build and run
-# are shown as they go; the sanitizer build's are kept in its log and shown when they end. Fails when
-# either fails.
+# normal build's build and run are shown as they go; the sanitizer build's are kept in its log and
+# shown when they end. Fails when either fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
