@@ -189,25 +189,21 @@ bool NotebookDatabase::schema_plain() {
 
 void NotebookDatabase::list_all(const RowTaker& take_row) {
     translating_errors([&] {
-        if (!index_to_check_) {
-            SQLite::Statement statement(db_, notebook_statements::list_all);
-            if (statement.executeStep()) {
-                take_rows(statement, take_row);
-            }
-            return;
-        }
         std::int64_t listed = 0;
         {
             SQLite::Statement statement(db_, notebook_statements::list_all);
             if (statement.executeStep()) {
-                take_rows(statement, [&](const NoteRowView& row) {
-                    ++listed;
-                    take_row(row);
-                });
+                take_rows(statement, index_to_check_ ? RowTaker([&](const NoteRowView& row) {
+                              ++listed;
+                              take_row(row);
+                          })
+                                                     : take_row);
             }
         }
-        index_to_check_ = false;
-        index_all_notes_if_lacking(db_, listed);
+        // After the statement is done: filling the index takes the write lock.
+        if (std::exchange(index_to_check_, false)) {
+            index_all_notes_if_lacking(db_, listed);
+        }
     });
 }
 

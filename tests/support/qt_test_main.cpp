@@ -1,7 +1,9 @@
 // GoogleTest entry for tests that need a QApplication. They run on Qt's offscreen platform unless
 // the environment chooses another, so no display is needed. The application is set up as the
-// program's entry sets it up: the Russian catalog and the program's own accessibility interfaces.
+// program's entry sets it up: its desktop identity, the Russian catalog and the program's own
+// accessibility interfaces.
 #include "accessibility/window_accessibility.h"
+#include "app/desktop_identity.h"
 #include "app/russian_catalog.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    present_as_installed_program(application);
     install_russian_catalog(application);
     install_accessibility_interfaces();
     testing::InitGoogleTest(&argc, argv);
