@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that every GoogleTest case carries the labels, environment and time limit its program was
-registered with: CTest's own listing of the build against what the CMake files asked for. And that
+"""Checks that every test of a GoogleTest suite carries the labels, environment and time limit its
+program was registered with: CTest's own listing of the build against what the CMake files asked for. And that
 every test's name is valid UTF-8 with no character XML forbids: a case listed by its raw bytes once
 made `ctest -N` unreadable as UTF-8 and a JUnit report (`ctest --output-junit`) invalid XML.
 
@@ -34,7 +34,7 @@ def listed_tests(build_dir):
                              check=True, capture_output=True, text=True).stdout
     for test in json.loads(listing)["tests"]:
         command = test.get("command", [""])
-        # Discovered cases run their program with this flag; other tests that start a test program
+        # The suites' tests run their program with this flag; other tests that start a test program
         # (at another scale factor, say) are registered one by one and carry their own properties.
         if "--gtest_also_run_disabled_tests" not in command:
             continue

@@ -209,10 +209,12 @@ TEST_F(OtherProgramsNotes, NotesStoredBeforeAnyIndexAreFoundEditedAndDeleted) {
 // A note or a date of a million characters, from another program: each cell and the note's tool
 // tip hold no more than a screen can show, with "…" where the text goes on. The short note beside
 // them is shown whole.
+// The texts are made when the case runs, not when it is registered: every process of the test
+// program registers every case, and most of them run one other test.
 struct HugeCase {
     const char* name;
-    std::string note;
-    std::string date;
+    std::string (*note)();
+    std::string (*date)();
 
     friend void PrintTo(const HugeCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -220,15 +222,16 @@ struct HugeCase {
 class HugeText : public NotebookFixture, public testing::WithParamInterface<HugeCase> {};
 
 TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
-    const HugeCase& c = GetParam();
-    store({{c.date, c.note}, {"2024-01-01 10:00:00", "короткая"}});
+    const std::string note = GetParam().note();
+    const std::string date = GetParam().date();
+    store({{date, note}, {"2024-01-01 10:00:00", "короткая"}});
     start();
     const ScreenText screen = screen_text(QApplication::font(), QToolTip::font());
     const TextLimit capacity = cell_limit(screen);
     const QAbstractItemModel* model = tree()->model();
     const int huge_row = 0; // its date is the newer
     for (const int column : {NoteListModel::DateColumn, NoteListModel::NoteColumn}) {
-        const std::size_t stored_length = column == NoteListModel::DateColumn ? c.date.size() : c.note.size();
+        const std::size_t stored_length = column == NoteListModel::DateColumn ? date.size() : note.size();
         const QString shown = cell(huge_row, static_cast<NoteListModel::Column>(column));
         if (stored_length < 1000) {
             EXPECT_FALSE(shown.endsWith(QChar(0x2026))) << column;
@@ -251,7 +254,7 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
     const QString tip_text = tip.toPlainText().remove(QChar(0x200B)).trimmed();
     EXPECT_LE(tip_text.count(u'\n'), 24 - 1);
     EXPECT_LE(tip_text.size(), 24 * 70 + 1);
-    EXPECT_EQ(tool_tip.contains(QChar(0x2026)), c.note.size() >= 1000);
+    EXPECT_EQ(tool_tip.contains(QChar(0x2026)), note.size() >= 1000);
 
     // Painting and the search's marks go over what is shown only.
     window->resize(640, 480);
@@ -259,7 +262,7 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
     tree()->viewport()->repaint();
     type_text(search_field(), "мол");
     tree()->viewport()->repaint();
-    EXPECT_EQ(shown_rows().size(), c.note.starts_with("молния") ? 1U : 0U);
+    EXPECT_EQ(shown_rows().size(), note.starts_with("молния") ? 1U : 0U);
 }
 
 std::string repeated(const std::string& piece, std::size_t bytes) {
@@ -270,12 +273,17 @@ std::string repeated(const std::string& piece, std::size_t bytes) {
     return out;
 }
 
+std::string usual_date() {
+    return "2024-02-01 10:00:00";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     OtherPrograms, HugeText,
-    testing::Values(HugeCase{"note_of_words", repeated("молния над морем ", 1'000'000), "2024-02-01 10:00:00"},
-                    HugeCase{"note_without_a_space", repeated("ж", 1'000'000), "2024-02-01 10:00:00"},
-                    HugeCase{"note_of_line_breaks", repeated("молния\n", 1'000'000), "2024-02-01 10:00:00"},
-                    HugeCase{"date", "обычная", "2024-02-01 " + repeated("9", 1'000'000)}),
+    testing::Values(HugeCase{"note_of_words", [] { return repeated("молния над морем ", 1'000'000); }, usual_date},
+                    HugeCase{"note_without_a_space", [] { return repeated("ж", 1'000'000); }, usual_date},
+                    HugeCase{"note_of_line_breaks", [] { return repeated("молния\n", 1'000'000); }, usual_date},
+                    HugeCase{"date", [] { return std::string("обычная"); },
+                             [] { return "2024-02-01 " + repeated("9", 1'000'000); }}),
     [](const testing::TestParamInfo<HugeCase>& param_info) { return std::string(param_info.param.name); });
 
 } // namespace
