@@ -265,7 +265,7 @@ TEST_P(HugeText, IsShownNoFurtherThanAScreenCanShow) {
     EXPECT_EQ(shown_rows().size(), note.starts_with("молния") ? 1U : 0U);
 }
 
-std::string repeated(const std::string& piece, std::size_t bytes) {
+std::string repeated_to_bytes(const std::string& piece, std::size_t bytes) {
     std::string out;
     while (out.size() < bytes) {
         out += piece;
@@ -279,11 +279,12 @@ std::string usual_date() {
 
 INSTANTIATE_TEST_SUITE_P(
     OtherPrograms, HugeText,
-    testing::Values(HugeCase{"note_of_words", [] { return repeated("молния над морем ", 1'000'000); }, usual_date},
-                    HugeCase{"note_without_a_space", [] { return repeated("ж", 1'000'000); }, usual_date},
-                    HugeCase{"note_of_line_breaks", [] { return repeated("молния\n", 1'000'000); }, usual_date},
-                    HugeCase{"date", [] { return std::string("обычная"); },
-                             [] { return "2024-02-01 " + repeated("9", 1'000'000); }}),
+    testing::Values(
+        HugeCase{"note_of_words", [] { return repeated_to_bytes("молния над морем ", 1'000'000); }, usual_date},
+        HugeCase{"note_without_a_space", [] { return repeated_to_bytes("ж", 1'000'000); }, usual_date},
+        HugeCase{"note_of_line_breaks", [] { return repeated_to_bytes("молния\n", 1'000'000); }, usual_date},
+        HugeCase{"date", [] { return std::string("обычная"); },
+                 [] { return "2024-02-01 " + repeated_to_bytes("9", 1'000'000); }}),
     [](const testing::TestParamInfo<HugeCase>& param_info) { return std::string(param_info.param.name); });
 
 } // namespace
