@@ -30,6 +30,14 @@ notes = control(window, LIST_ROLES, "Список заметок")
 edit = control(window, BUTTON, "Редактировать")
 delete = control(window, BUTTON, "Удалить")
 
+
+def closed(app, title):
+    """True once the dialog titled `title` is off the screen. The program keeps each dialog, hidden,
+    between uses: a closed one stays among the application's windows, no longer showing."""
+    dialog = top_level(app, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), title)
+    return True if dialog is None or not dialog.getState().contains(pyatspi.STATE_SHOWING) else None
+
+
 print("window: " + heard(window))
 for node in (note_input, add, clear, search, notes, edit, delete):
     print("control: " + heard(node))
@@ -51,8 +59,7 @@ if "Заметка не может быть пустой!" not in labels:
 ok = control(warning, BUTTON, "OK")
 print("warning button: " + heard(ok))
 press(ok)
-wait_for("the warning to close",
-         lambda: True if top_level(app, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), "Ошибка") is None else None)
+wait_for("the warning to close", lambda: closed(app, "Ошибка"))
 
 # A note typed through the text interface and added through the button's action.
 note_input.queryEditableText().setTextContents(NOTE)
@@ -83,8 +90,7 @@ print("question: %s; says: %s; answers: %s" % (heard(question), " | ".join(label
 if "Удалить выбранную заметку?" not in labels or sorted(answers) != ["Да", "Нет"]:
     fail("the question reads %s with answers %s" % (labels, answers))
 press(control(question, BUTTON, "Нет"))
-wait_for("the question to close",
-         lambda: True if top_level(app, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), "Подтверждение") is None else None)
+wait_for("the question to close", lambda: closed(app, "Подтверждение"))
 if table.nRows != 1:
     fail("answering «Нет» changed the list")
 print("screen reader walk: every control found by role and name")

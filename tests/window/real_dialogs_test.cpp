@@ -5,6 +5,7 @@
 #include "typing.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -155,6 +156,57 @@ TEST_F(RealDialogs, ARejectedSearchShowsOneErrorBoxAndKeepsTheList) {
     auto second = when_modal_dialog_opens([](QWidget* dialog) { dialog->close(); }, 300);
     second->wait();
     EXPECT_FALSE(second->acted);
+}
+
+// A screen reader learns of a dialog's window while it is open and asks after it again once it has
+// closed (Orca 48 on every key press): the toolkit's bridge finds it by its accessibility id, and
+// warns on the standard error stream for an id that no longer resolves. Each dialog a user closes
+// therefore stays known by its id. Opened again, the question has its focus on «Да» once more,
+// wherever the user left it the time before.
+TEST_F(RealDialogs, ClosedDialogsStayKnownToScreenReadersAndOpenAgainAsNew) {
+    store({{"2024-01-01 10:00:00", "первая"}, {"2024-01-02 10:00:00", "вторая"}});
+    start_shown();
+
+    struct Opened {
+        QAccessible::Id id = 0;
+        QString focused;
+    };
+    const auto open_and_press = [](const QString& press) {
+        auto opened = std::make_shared<Opened>();
+        when_modal_dialog_opens([opened, press](QWidget* dialog) {
+            opened->id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(dialog));
+            auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            opened->focused = focused != nullptr ? focused->text().remove('&') : QString();
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text().remove('&') == press) {
+                    button->setFocus();
+                    button->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no button " << press.toStdString();
+        });
+        return opened;
+    };
+
+    auto warning = open_and_press("OK");
+    QTest::mouseClick(button("add_button"), Qt::LeftButton);
+    select_rows({1});
+    auto first_question = open_and_press("Нет");
+    QTest::mouseClick(button("delete_button"), Qt::LeftButton);
+    auto second_question = open_and_press("Нет");
+    QTest::mouseClick(button("delete_button"), Qt::LeftButton);
+    QApplication::processEvents();
+
+    for (const auto& [what, opened] : {std::pair{"the warning", warning}, std::pair{"the question", first_question}}) {
+        ASSERT_NE(opened->id, 0U) << what;
+        EXPECT_NE(QAccessible::accessibleInterface(opened->id), nullptr) << what << " is gone since it closed";
+    }
+    EXPECT_EQ(first_question->focused, "Да");
+    EXPECT_EQ(second_question->focused, "Да") << "the question opened with the focus where the user left it";
+    EXPECT_EQ(stored_rows().size(), 2U);
 }
 
 } // namespace

@@ -1,26 +1,49 @@
 #include "app/qt_dialogs.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
+
+QMessageBox::StandardButton QtDialogs::show_box(QPointer<QMessageBox>& box, QMessageBox::Icon icon,
+                                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton first,
+                                                const QString& title, const QString& text) {
+    if (box == nullptr) {
+        box = new QMessageBox(icon, title, text, buttons, parent_);
+    }
+    box->setWindowTitle(title);
+    box->setText(text);
+    // A new box gives the focus to its first button; a kept one would keep it wherever the user
+    // left it the time before.
+    box->setDefaultButton(first);
+    box->button(first)->setFocus();
+    box->exec();
+    return box->standardButton(box->clickedButton());
+}
 
 void QtDialogs::warn(const QString& title, const QString& message) {
-    QMessageBox::warning(parent_, title, message);
+    show_box(warning_, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, title, message);
 }
 
 void QtDialogs::show_error(const QString& title, const QString& message) {
-    QMessageBox::critical(parent_, title, message);
+    show_box(error_, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, title, message);
 }
 
 bool QtDialogs::ask_yes_no(const QString& title, const QString& question) {
-    return QMessageBox::question(parent_, title, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return show_box(question_, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, title,
+                    question) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::ask_text(const QString& title, const QString& prompt, const QString& initial) {
-    bool confirmed = false;
-    QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, initial, &confirmed);
-    if (!confirmed) {
+    if (prompt_ == nullptr) {
+        prompt_ = new QInputDialog(parent_);
+        prompt_->setInputMode(QInputDialog::TextInput);
+        prompt_->setTextEchoMode(QLineEdit::Normal);
+    }
+    prompt_->setWindowTitle(title);
+    prompt_->setLabelText(prompt);
+    prompt_->setTextValue(initial);
+    if (prompt_->exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return text;
+    return prompt_->textValue();
 }
