@@ -8,7 +8,7 @@ QMessageBox::StandardButton QtDialogs::show_box(QPointer<QMessageBox>& box, QMes
                                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton first,
                                                 const QString& title, const QString& text) {
     if (box == nullptr) {
-        box = new QMessageBox(icon, title, text, buttons, parent_);
+        box = new QMessageBox(icon, QString(), QString(), buttons, parent_);
     }
     box->setWindowTitle(title);
     box->setText(text);
