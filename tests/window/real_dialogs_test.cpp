@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -207,6 +208,45 @@ TEST_F(RealDialogs, ClosedDialogsStayKnownToScreenReadersAndOpenAgainAsNew) {
     EXPECT_EQ(first_question->focused, "Да");
     EXPECT_EQ(second_question->focused, "Да") << "the question opened with the focus where the user left it";
     EXPECT_EQ(stored_rows().size(), 2U);
+}
+
+// The message of a box is a label whose text the user can select; the toolkit reports each change of
+// that text as a text event of the label, and its accessibility bridge warns on the standard error
+// stream for a text event whose object has no text to read. The label reads as static text named by
+// its message, and as text holding the same words.
+TEST_F(RealDialogs, AMessageReadsAsTextAndAsItsName) {
+    start_shown();
+    struct Read {
+        bool found = false;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name, text;
+        bool has_text = false;
+        bool read_only = false;
+    };
+    auto read = std::make_shared<Read>();
+    when_modal_dialog_opens([read](QWidget* dialog) {
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(message);
+        if (message != nullptr && label != nullptr) {
+            read->found = true;
+            read->role = label->role();
+            read->name = label->text(QAccessible::Name);
+            read->read_only = label->state().readOnly;
+            if (QAccessibleTextInterface* text = label->textInterface()) {
+                read->has_text = true;
+                read->text = text->text(0, text->characterCount());
+            }
+        }
+        dialog->close();
+    });
+    QTest::mouseClick(button("add_button"), Qt::LeftButton);
+
+    ASSERT_TRUE(read->found) << "the warning has no message label";
+    EXPECT_EQ(read->role, QAccessible::StaticText);
+    EXPECT_EQ(read->name, "Заметка не может быть пустой!");
+    EXPECT_TRUE(read->read_only);
+    EXPECT_TRUE(read->has_text) << "the message label has no text for the toolkit's text events";
+    EXPECT_EQ(read->text, "Заметка не может быть пустой!");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "accessibility/window_accessibility.h"
 
 #include "accessibility/line_edit_accessible.h"
+#include "accessibility/selectable_label_accessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -64,6 +65,7 @@ void install_accessibility_interfaces() {
     QAccessible::installFactory(plain_window_interface);
     QAccessible::installFactory(item_view_header_interface);
     QAccessible::installFactory(line_edit_interface);
+    QAccessible::installFactory(selectable_label_interface);
 }
 
 void announce_shown_tool_tip() {
