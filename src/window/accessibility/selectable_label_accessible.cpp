@@ -13,7 +13,7 @@ QLabel* SelectableLabelAccessible::label() const {
 }
 
 QString SelectableLabelAccessible::plain_text() const {
-    const QString text = label()->text();
+    QString text = label()->text();
     if (label()->textFormat() == Qt::RichText || (label()->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
         QTextDocument document;
         document.setHtml(text);
