@@ -176,7 +176,9 @@ TEST_F(RealDialogs, ClosedDialogsStayKnownToScreenReadersAndOpenAgainAsNew) {
         auto opened = std::make_shared<Opened>();
         when_modal_dialog_opens([opened, press](QWidget* dialog) {
             opened->id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(dialog));
-            auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            // The dialog's own focus child: the application's focus reaches it only once the
+            // window system has activated the dialog, which may come after this runs.
+            auto* focused = qobject_cast<QAbstractButton*>(dialog->focusWidget());
             opened->focused = focused != nullptr ? focused->text().remove('&') : QString();
             auto* box = qobject_cast<QMessageBox*>(dialog);
             ASSERT_NE(box, nullptr);

@@ -13,9 +13,8 @@ QMessageBox::StandardButton QtDialogs::show_box(QPointer<QMessageBox>& box, QMes
     box->setWindowTitle(title);
     box->setText(text);
     // A new box gives the focus to its first button; a kept one would keep it wherever the user
-    // left it the time before.
+    // left it the time before. The default button takes the focus.
     box->setDefaultButton(first);
-    box->button(first)->setFocus();
     box->exec();
     return box->standardButton(box->clickedButton());
 }
