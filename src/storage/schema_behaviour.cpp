@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/VariadicBind.h>
 #include <array>
 #include <cctype>
 #include <sqlite3.h>
@@ -129,8 +130,7 @@ private:
     template <typename... Values> void write(std::vector<std::string>& seen, const char* sql, const Values&... values) {
         try {
             SQLite::Statement statement(db_, sql);
-            int index = 0;
-            (statement.bind(++index, values), ...);
+            SQLite::bind(statement, values...);
             seen.push_back("changed " + std::to_string(statement.exec()));
         } catch (const SQLite::Exception& e) {
             seen.push_back("failed " + std::to_string(e.getErrorCode()));
@@ -151,8 +151,7 @@ private:
     void query(std::vector<std::string>& seen, const std::string& sql, const Values&... values) {
         try {
             SQLite::Statement statement(db_, sql);
-            int index = 0;
-            (statement.bind(++index, values), ...);
+            SQLite::bind(statement, values...);
             std::string rows;
             while (statement.executeStep()) {
                 for (int column = 0; column < statement.getColumnCount(); ++column) {
