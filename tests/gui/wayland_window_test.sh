@@ -45,10 +45,14 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=""
 [[ $status -eq 0 ]] || fail "the program ended with status $status"
-# Each wtype call is a new virtual keyboard, which the compositor makes the seat's keyboard before
-# wtype has uploaded its keymap; the toolkit's Wayland platform (from Qt 6.8 on) warns once for the
-# "no keymap" it is sent then. A user's keyboard comes with its keymap: those lines are the test's
-# own, and every other line still fails it.
-written=$(grep -v -x 'qt.qpa.wayland: unknown keymap format: 0' "$work/stderr" || true)
+# Two kinds of line are the test's own tools talking to the toolkit, and every other line still
+# fails it. Each wtype call is a new virtual keyboard, which the compositor makes the seat's
+# keyboard before wtype has uploaded its keymap; the toolkit's Wayland platform (from Qt 6.8 on)
+# warns once for the "no keymap" it is sent then, where a user's keyboard comes with its keymap.
+# The AT-SPI library of Debian unstable first asks an application for a bus of its own, which the
+# toolkit's bridge does not offer (Qt 6.11 says so once); the library then talks over the shared bus.
+written=$(grep -v -x -e 'qt.qpa.wayland: unknown keymap format: 0' \
+    -e 'qt.accessibility.atspi: AtSpiAdaptor::applicationInterface does not implement "GetApplicationBusAddress" "/org/a11y/atspi/accessible/root"' \
+    "$work/stderr" || true)
 [[ -z "$written" ]] || fail "the program wrote to its standard error stream"
 echo "wayland: app_id $app_id; added, warned, edited and deleted by keyboard, the focus back each time; closed with status 0"
