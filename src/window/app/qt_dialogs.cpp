@@ -1,5 +1,7 @@
 #include "app/qt_dialogs.h"
 
+#include "app/close_request_during_dialog.h"
+
 #include <QAbstractButton>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -15,6 +17,7 @@ QMessageBox::StandardButton QtDialogs::show_box(QPointer<QMessageBox>& box, QMes
     // A new box gives the focus to its first button; a kept one would keep it wherever the user
     // left it the time before. The default button takes the focus.
     box->setDefaultButton(first);
+    const CloseRequestDuringDialog close_request(*parent_->window());
     box->exec();
     return box->standardButton(box->clickedButton());
 }
@@ -41,6 +44,7 @@ std::optional<QString> QtDialogs::ask_text(const QString& title, const QString& 
     prompt_->setWindowTitle(title);
     prompt_->setLabelText(prompt);
     prompt_->setTextValue(initial);
+    const CloseRequestDuringDialog close_request(*parent_->window());
     if (prompt_->exec() != QDialog::Accepted) {
         return std::nullopt;
     }
