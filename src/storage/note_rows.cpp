@@ -1,5 +1,6 @@
 #include "note_rows.h"
 
+#include "large_page_allocator.h"
 #include "storage_error.h"
 
 #include <algorithm>
@@ -11,9 +12,10 @@
 namespace {
 
 // Blocks grow from small to large: a list of a few texts, such as a narrow search, takes a few
-// kilobytes, and a million notes a few hundred blocks. A text longer than a block gets one of its own.
+// kilobytes, and a million notes a hundred blocks of one large page each. A text longer than a block
+// gets one of its own.
 constexpr std::size_t first_block_bytes = std::size_t{4} << 10;
-constexpr std::size_t largest_block_bytes = std::size_t{1} << 20;
+constexpr std::size_t largest_block_bytes = large_pages::page_bytes;
 // A list that reads from more stores than this (one more each time the list is read again after
 // another program's write) moves its texts to one store of its own.
 constexpr std::size_t most_stores_shared = 32;
@@ -66,8 +68,12 @@ public:
     std::size_t written_bytes() const { return written_bytes_; }
 
 private:
+    struct Release {
+        std::size_t capacity;
+        void operator()(char* bytes) const noexcept { large_pages::release(bytes, capacity); }
+    };
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[], Release> bytes;
         std::size_t capacity;
     };
 
@@ -79,7 +85,9 @@ private:
         const std::size_t last = blocks_.empty() ? 0 : blocks_.back().capacity;
         const std::size_t capacity = std::max(at_least, std::clamp(2 * last, first_block_bytes, largest_block_bytes));
         blocks_.reserve(blocks_.size() + 1);
-        blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity});
+        blocks_.push_back(
+            {std::unique_ptr<char[], Release>(static_cast<char*>(large_pages::allocate(capacity)), Release{capacity}),
+             capacity});
         filled_ = 0;
         total_bytes_ += capacity;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "large_page_allocator.h"
 #include "note_row.h"
 
 #include <cstddef>
@@ -153,7 +154,7 @@ private:
     // The entry of a row with these texts, written at the end of the store.
     Entry stored(std::int64_t id, std::string_view date, std::string_view note);
 
-    std::vector<Entry> entries_;
+    std::vector<Entry, LargePageAllocator<Entry>> entries_;
     // The stores the rows read from: those of the lists they share texts with, then the one new texts
     // go to, the last.
     std::vector<std::shared_ptr<Store>> stores_;
