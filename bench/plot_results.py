@@ -308,19 +308,28 @@ within a run are steadier, and the paired ratio steadier still.
   paint is why small results show large ratios while staying far inside one frame.
 - A fresh connection reading every note is slower than one that has already run the statement; at
   start the program pays that as the floor does. What the start costs above the floor (`perf record`
-  of a new process against the floor's, a million notes) goes mostly to the kernel, which hands the
-  process the fresh memory for its rows, the copy of every text and the view's entry per row one
-  page fault at a time, and to the copy of the texts into the list's store; the toolkit's own start
-  and the first paint are a small part.
-- The program keeps what it reads. Memory a list lets go of goes back to the system only once the
-  user pauses (`src/window/app/free_memory.h`, two seconds after the last refill): handed back at once,
-  the next list would fault those pages in again on the path of a keystroke.
+  of a new process against the floor's, a million notes) is the copy of every text into the list's
+  store, an entry per row in the list and another in the view, and the fresh memory all three are
+  written to, which the kernel zeroes as the process first touches it: on the small virtual machine
+  these figures come from, that zeroing (`clear_page_erms`) is the largest single part. The list's
+  big arrays take that memory in mappings of their own, in pages of 2 MiB
+  (`src/storage/large_page_allocator.h`), sparing tens of thousands of page faults; the view's
+  entries, which Qt allocates, still come 4 KiB at a time. The toolkit's own start and the first
+  paint are a small part. A new process's start here falls into one of two clusters of times, far
+  apart, for the floor and the program alike: a single run's start ratio at a million notes says
+  little on its own.
+- The program keeps what it reads. A list's entries and text blocks go back to the system as soon
+  as the list goes, a few unmappings of 2 MiB pages, and the next list faults a few of them in again.
+  The rest of the memory a refill lets go of (the model's and the view's) goes back only once the user
+  pauses (`src/window/app/free_memory.h`, two seconds after the last refill): handed back at once, the
+  next list would fault those pages in again 4 KiB at a time on the path of a keystroke.
 
 ## What the list's storage does
 
 1. **Packed rows** (`src/storage/note_rows.h`). `NoteRows` keeps a small entry per row and the texts
-   in a store of a few large blocks, so reading, keeping and dropping a million rows costs a few
-   hundred allocations instead of two per row. The model converts a cell's text to `QString` only
+   in a store of blocks of up to 2 MiB, so reading, keeping and dropping a million rows costs a few
+   hundred allocations instead of two per row; the entries and the large blocks are mappings of
+   their own, in pages of 2 MiB where the kernel offers them. The model converts a cell's text to `QString` only
    when the view asks for it.
 2. **One column object per statement, not per value.** `SQLite::Statement::getColumn` returns an
    object sharing the statement's ownership; the reading loop looks the three columns up once, and

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <new>
 
-// Memory for the big arrays of a list (its rows' entries and the blocks of their texts). Reading a
-// million notes writes some two hundred megabytes into fresh memory, and taking it one 4 KiB page at
-// a time cost the start of the window more than the copying itself: an allocation of a few
-// megabytes and more is aligned to, and asks the kernel for, pages of 2 MiB (where transparent huge
-// pages are available; elsewhere the advice is ignored and nothing else changes).
+// Memory for the big arrays of a list: its rows' entries and the blocks of their texts. Reading a
+// million notes writes some two hundred megabytes into fresh memory, and taking it 4 KiB at a time
+// cost the start of the window more than the copying itself. A request of a large page or more gets
+// a mapping of its own, aligned to large pages and advised to use them (where the kernel offers
+// transparent huge pages; elsewhere the advice is ignored and nothing else changes), and goes back to
+// the system whole when released: a list dropped on a keystroke costs a few unmappings, and the next
+// one a few hundred page faults at most.
 namespace large_pages {
 
 // The size of one large page on the platforms the program is built for.
@@ -15,6 +17,8 @@ inline constexpr std::size_t page_bytes = std::size_t{2} << 20;
 
 void* allocate(std::size_t bytes);
 void release(void* memory, std::size_t bytes) noexcept;
+// The bytes mapped for requests not yet released: memory the heap's own counts do not see.
+std::size_t mapped_bytes() noexcept;
 
 } // namespace large_pages
 
@@ -22,7 +26,7 @@ template <typename T> struct LargePageAllocator {
     using value_type = T;
 
     LargePageAllocator() = default;
-    template <typename U> explicit LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+    template <typename U> explicit LargePageAllocator(const LargePageAllocator<U>& /*other*/) noexcept {}
 
     T* allocate(std::size_t count) {
         if (count > static_cast<std::size_t>(-1) / sizeof(T)) {
@@ -32,5 +36,5 @@ template <typename T> struct LargePageAllocator {
     }
     void deallocate(T* memory, std::size_t count) noexcept { large_pages::release(memory, count * sizeof(T)); }
 
-    friend bool operator==(const LargePageAllocator&, const LargePageAllocator&) = default;
+    friend bool operator==(const LargePageAllocator& /*left*/, const LargePageAllocator& /*right*/) = default;
 };
