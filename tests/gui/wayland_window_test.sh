@@ -55,4 +55,29 @@ written=$(grep -v -x -e 'qt.qpa.wayland: unknown keymap format: 0' \
     -e 'qt.accessibility.atspi: AtSpiAdaptor::applicationInterface does not implement "GetApplicationBusAddress" "/org/a11y/atspi/accessible/root"' \
     "$work/stderr" || true)
 [[ -z "$written" ]] || fail "the program wrote to its standard error stream"
-echo "wayland: app_id $app_id; added, warned, edited and deleted by keyboard, the focus back each time; closed with status 0"
+
+# Closed by the compositor while its warning is open, the window still ends the program.
+QT_QPA_PLATFORM=wayland "$notebook" >"$work/stdout" 2>"$work/stderr" &
+program_pid=$!
+wait_for_window() {
+    local title=$1
+    for _ in $(seq 100); do
+        swaymsg -r -t get_tree | grep -q -F "\"name\": \"$title\"" && return 0
+        sleep 0.1
+    done
+    fail "sway never showed the window «$title»"
+}
+wait_for_window "Записная книжка"
+# The focus starts in the empty note input: Ctrl+Tab to «Добавить заметку», Return opens the warning.
+# A modifier goes first on its own each time: a client may drop the first key after a new keymap.
+wtype -M shift -m shift && wtype -M ctrl -k Tab -m ctrl
+wtype -M shift -m shift && wtype -k Return
+wait_for_window "Ошибка"
+swaymsg "[pid=$program_pid title=\"^Записная книжка\$\"] kill" >/dev/null
+timeout 10 tail --pid="$program_pid" -f /dev/null ||
+    fail "the program did not end after sway closed its window while the warning was open"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[[ $status -eq 0 ]] || fail "closed while the warning was open, the program ended with status $status"
+echo "wayland: app_id $app_id; added, warned, edited and deleted by keyboard, the focus back each time; closed with status 0, also while the warning was open"
