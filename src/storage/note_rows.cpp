@@ -46,10 +46,10 @@ public:
     // Where `date` and `note`, written one after the other, begin.
     std::pair<std::uint32_t, std::uint32_t> add(std::string_view date, std::string_view note) {
         const std::size_t bytes = date.size() + note.size();
-        if (blocks_.empty() || blocks_.back().capacity - filled_ < bytes) {
+        if (blocks_.empty() || capacity_of(blocks_.back()) - filled_ < bytes) {
             add_block(bytes);
         }
-        char* at = blocks_.back().bytes.get() + filled_;
+        char* at = blocks_.back().get() + filled_;
         if (!date.empty()) {
             std::memcpy(at, date.data(), date.size());
         }
@@ -63,31 +63,28 @@ public:
         return {static_cast<std::uint32_t>(blocks_.size() - 1), offset};
     }
 
-    const char* bytes(std::uint32_t block, std::uint32_t offset) const { return blocks_[block].bytes.get() + offset; }
+    const char* bytes(std::uint32_t block, std::uint32_t offset) const { return blocks_[block].get() + offset; }
     std::size_t total_bytes() const { return total_bytes_; }
     std::size_t written_bytes() const { return written_bytes_; }
 
 private:
+    // A block's bytes, which know their own size to be given back.
     struct Release {
         std::size_t capacity;
         void operator()(char* bytes) const noexcept { large_pages::release(bytes, capacity); }
     };
-    struct Block {
-        std::unique_ptr<char[], Release> bytes;
-        std::size_t capacity;
-    };
+    using Block = std::unique_ptr<char[], Release>;
+    static std::size_t capacity_of(const Block& block) { return block.get_deleter().capacity; }
 
     void add_block(std::size_t at_least) {
         // A row counts the block its texts are in in 24 bits.
         if (blocks_.size() >= (std::size_t{1} << 24)) {
             throw StorageError(SQLITE_TOOBIG, "a list's texts need more blocks than it counts");
         }
-        const std::size_t last = blocks_.empty() ? 0 : blocks_.back().capacity;
+        const std::size_t last = blocks_.empty() ? 0 : capacity_of(blocks_.back());
         const std::size_t capacity = std::max(at_least, std::clamp(2 * last, first_block_bytes, largest_block_bytes));
         blocks_.reserve(blocks_.size() + 1);
-        blocks_.push_back(
-            {std::unique_ptr<char[], Release>(static_cast<char*>(large_pages::allocate(capacity)), Release{capacity}),
-             capacity});
+        blocks_.emplace_back(static_cast<char*>(large_pages::allocate(capacity)), Release{capacity});
         filled_ = 0;
         total_bytes_ += capacity;
     }
