@@ -6,6 +6,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
+int QtDialogs::run(QDialog& dialog) {
+    // The window manager's close of the window, which the toolkit drops while the dialog blocks it,
+    // ends the dialog and then the program.
+    const CloseRequestDuringDialog close_request(*parent_->window());
+    return dialog.exec();
+}
+
 QMessageBox::StandardButton QtDialogs::show_box(QPointer<QMessageBox>& box, QMessageBox::Icon icon,
                                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton first,
                                                 const QString& title, const QString& text) {
@@ -17,8 +24,7 @@ QMessageBox::StandardButton QtDialogs::show_box(QPointer<QMessageBox>& box, QMes
     // A new box gives the focus to its first button; a kept one would keep it wherever the user
     // left it the time before. The default button takes the focus.
     box->setDefaultButton(first);
-    const CloseRequestDuringDialog close_request(*parent_->window());
-    box->exec();
+    run(*box);
     return box->standardButton(box->clickedButton());
 }
 
@@ -44,8 +50,7 @@ std::optional<QString> QtDialogs::ask_text(const QString& title, const QString& 
     prompt_->setWindowTitle(title);
     prompt_->setLabelText(prompt);
     prompt_->setTextValue(initial);
-    const CloseRequestDuringDialog close_request(*parent_->window());
-    if (prompt_->exec() != QDialog::Accepted) {
+    if (run(*prompt_) != QDialog::Accepted) {
         return std::nullopt;
     }
     return prompt_->textValue();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+class QDialog;
 class QInputDialog;
 class QWidget;
 
@@ -26,6 +27,8 @@ public:
     std::optional<QString> ask_text(const QString& title, const QString& prompt, const QString& initial) override;
 
 private:
+    // Runs a dialog modally over the window; returns its result.
+    int run(QDialog& dialog);
     // Shows the kept message box of this icon and buttons with the title and text, the focus on
     // `first`, as the toolkit's static functions open a new one; returns the button pressed.
     QMessageBox::StandardButton show_box(QPointer<QMessageBox>& box, QMessageBox::Icon icon,
