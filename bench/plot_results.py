@@ -326,24 +326,39 @@ within a run are steadier, and the paired ratio steadier still.
 
 ## What the list's storage does
 
-1. **Packed rows** (`src/storage/note_rows.h`). `NoteRows` keeps a small entry per row and the texts
-   in a store of blocks of up to 2 MiB, so reading, keeping and dropping a million rows costs a few
-   hundred allocations instead of two per row; the entries and the large blocks are mappings of
-   their own, in pages of 2 MiB where the kernel offers them. The model converts a cell's text to `QString` only
-   when the view asks for it.
-2. **One column object per statement, not per value.** `SQLite::Statement::getColumn` returns an
-   object sharing the statement's ownership; the reading loop looks the three columns up once, and
-   they read the current row whenever asked.
-3. **The full list kept** (`src/storage/note_source.h`). `NoteSource` keeps the last full list with
+Each of these is kept because a case in the table above needs it; the case is named with it.
+
+1. **Packed rows** (`src/storage/note_rows.h`). `NoteRows` keeps a small entry per row (its id and
+   where its texts lie) and the texts in a store of blocks of up to 2 MiB, so reading, keeping and
+   dropping a million rows costs a few hundred allocations instead of two per row: `start` and
+   every case that reads. The model converts a cell's text to `QString` only when the view asks.
+2. **Large pages** (`src/storage/large_page_allocator.h`). The entries and the large blocks are
+   mappings of their own, in pages of 2 MiB where the kernel offers them, given back whole when the
+   list goes: `start` at a million notes, whose fresh memory otherwise comes in tens of thousands
+   of 4 KiB faults, and every keystroke that drops a large list.
+3. **Texts shared between lists.** Texts never change or move once written, so a list may read
+   another's. A search's rows, and the list read again after another program's write, point at the
+   kept list's texts where it holds the very same row (id, date and note, byte for byte; found by
+   walking the kept list in the statements' order, the first rows of a narrow search copied
+   instead): the peak memory of the searches at a million notes, and `other_edit`, whose refill
+   would otherwise copy every text again while the old list is still shown.
+4. **Memory follows what is shown.** A list whose stores hold half as much again as the texts it
+   uses, or which reads from more than a few dozen stores, moves its texts to one store of its own:
+   the memory of a long session of own edits and of other programs' rewrites (the `ListMemory`
+   test).
+5. **The full list kept** (`src/storage/note_source.h`). `NoteSource` keeps the last full list with
    the file's `PRAGMA data_version` read before it; while no other connection has committed since,
-   the list is returned again instead of read again.
-4. **Own writes applied, when the engine confirms them.** Each write runs in an immediate
+   the list is returned again instead of read again: `load_notes` and `search_all`.
+6. **Own writes applied, when the engine confirms them.** Each write runs in an immediate
    transaction that reads back what it left. When the file changed by exactly that one row and no
    other program had written since the list was read, `NoteSource` changes a copy of the kept list
-   in place: the copy's entries are copied and its texts shared; texts it adds go to a store of its
-   own, and a list whose stores hold half as much again as the texts it uses (or more than a few
-   dozen stores) moves to one store of its own. After any other write the list is read again.
-5. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
+   in place: the copy's entries are copied and its texts shared, and the texts it adds are written
+   after every text already in the store. After any other write the list is read again:
+   `add_note`, `edit_note` and `delete_note`.
+7. **One column object per statement, not per value.** `SQLite::Statement::getColumn` returns an
+   object sharing the statement's ownership; the reading loop looks the three columns up once, and
+   they read the current row whenever asked.
+8. **The benchmark's own paint.** Each action is timed up to one synchronous paint of the visible
    rows, never a second paint from the window's frame timer.
 
 The view is set up as the usual advice has it: one model reset per refill, no column resized to

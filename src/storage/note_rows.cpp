@@ -1,10 +1,8 @@
 #include "note_rows.h"
 
-#include "large_page_allocator.h"
 #include "storage_error.h"
 
 #include <algorithm>
-#include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -18,11 +16,9 @@ constexpr std::size_t first_block_bytes = std::size_t{4} << 10;
 constexpr std::size_t largest_block_bytes = large_pages::page_bytes;
 // A list that reads from more stores than this (one more each time the list is read again after
 // another program's write) moves its texts to one store of its own.
-constexpr std::size_t most_stores_shared = 32;
+constexpr std::size_t most_stores_read = 32;
 
 std::uint32_t byte_count(std::string_view text) {
-    static_assert(NoteRows::max_text_bytes <= std::numeric_limits<std::uint32_t>::max() / 2,
-                  "a row's date and note together are counted in 32 bits");
     if (text.size() > NoteRows::max_text_bytes) {
         throw StorageError(SQLITE_TOOBIG, "a text of " + std::to_string(text.size()) +
                                               " bytes is longer than a list row holds (" +
@@ -43,27 +39,19 @@ void check_row(std::size_t row, std::size_t size) {
 // every list that reads them.
 class NoteRows::Store {
 public:
-    // Where `date` and `note`, written one after the other, begin.
-    std::pair<std::uint32_t, std::uint32_t> add(std::string_view date, std::string_view note) {
+    // Writes `date` and `note` one after the other; returns where they begin.
+    const char* add(std::string_view date, std::string_view note) {
         const std::size_t bytes = date.size() + note.size();
         if (blocks_.empty() || capacity_of(blocks_.back()) - filled_ < bytes) {
             add_block(bytes);
         }
-        char* at = blocks_.back().get() + filled_;
-        if (!date.empty()) {
-            std::memcpy(at, date.data(), date.size());
-        }
-        if (!note.empty()) {
-            std::memcpy(at + date.size(), note.data(), note.size());
-        }
-        // Below a mebibyte in a shared block, 0 in a block of one text's own.
-        const auto offset = static_cast<std::uint32_t>(filled_);
+        char* const at = blocks_.back().get() + filled_;
+        std::ranges::copy(note, std::ranges::copy(date, at).out);
         filled_ += bytes;
         written_bytes_ += bytes;
-        return {static_cast<std::uint32_t>(blocks_.size() - 1), offset};
+        return at;
     }
 
-    const char* bytes(std::uint32_t block, std::uint32_t offset) const { return blocks_[block].get() + offset; }
     std::size_t total_bytes() const { return total_bytes_; }
     std::size_t written_bytes() const { return written_bytes_; }
 
@@ -77,10 +65,6 @@ private:
     static std::size_t capacity_of(const Block& block) { return block.get_deleter().capacity; }
 
     void add_block(std::size_t at_least) {
-        // A row counts the block its texts are in in 24 bits.
-        if (blocks_.size() >= (std::size_t{1} << 24)) {
-            throw StorageError(SQLITE_TOOBIG, "a list's texts need more blocks than it counts");
-        }
         const std::size_t last = blocks_.empty() ? 0 : capacity_of(blocks_.back());
         const std::size_t capacity = std::max(at_least, std::clamp(2 * last, first_block_bytes, largest_block_bytes));
         blocks_.reserve(blocks_.size() + 1);
@@ -104,67 +88,54 @@ NoteRows NoteRows::sharing_texts_of(const NoteRows& source) {
     return rows;
 }
 
-void NoteRows::append_row_of(const NoteRows& source, std::size_t row) {
-    check_row(row, source.size());
-    const Entry& entry = source.entries_[row];
-    const bool shared = entry.store < stores_.size() && stores_[entry.store] == source.stores_[entry.store];
-    if (!shared) {
-        append(entry.id, source.date(row), source.note(row));
-        return;
-    }
-    entries_.push_back(entry);
-    used_bytes_ += std::size_t{entry.date_bytes} + entry.note_bytes;
-}
-
-const char* NoteRows::texts_of(const Entry& entry) const {
-    // An entry without texts may belong to a list that has no store yet.
-    return entry.date_bytes + entry.note_bytes == 0 ? "" : stores_[entry.store]->bytes(entry.block, entry.offset);
-}
-
 NoteRows::Entry NoteRows::stored(std::int64_t id, std::string_view date, std::string_view note) {
-    const std::uint32_t date_bytes = byte_count(date);
-    const std::uint32_t note_bytes = byte_count(note);
+    Entry entry{id, nullptr, byte_count(date), byte_count(note)};
     if (stores_.empty()) {
         stores_.push_back(std::make_shared<Store>());
     }
-    const auto [block, offset] = stores_.back()->add(date, note);
-    Entry entry{id, 0, 0, offset, date_bytes, note_bytes};
-    entry.store = static_cast<std::uint32_t>(stores_.size() - 1) & 0xFFu;
-    entry.block = block & 0xFF'FFFFu;
+    entry.texts = stores_.back()->add(date, note);
+    used_bytes_ += std::size_t{entry.date_bytes} + entry.note_bytes;
     return entry;
 }
 
 void NoteRows::append(std::int64_t id, std::string_view date, std::string_view note) {
-    const Entry entry = stored(id, date, note);
-    entries_.push_back(entry);
-    used_bytes_ += std::size_t{entry.date_bytes} + entry.note_bytes;
+    entries_.push_back(stored(id, date, note));
+}
+
+void NoteRows::append_row_of(const NoteRows& source, std::size_t row) {
+    check_row(row, source.size());
+    // A list's stores are only ever added after those it has, or replaced all at once by one new to
+    // every list: holding the source's last store in the same place means holding all it reads.
+    const std::size_t count = source.stores_.size();
+    if (count > stores_.size() || stores_[count - 1] != source.stores_[count - 1]) {
+        append(source.id(row), source.date(row), source.note(row));
+        return;
+    }
+    const Entry& taken = source.entries_[row];
+    entries_.push_back(taken);
+    used_bytes_ += std::size_t{taken.date_bytes} + taken.note_bytes;
 }
 
 void NoteRows::insert(std::size_t at, std::int64_t id, std::string_view date, std::string_view note) {
     if (at > size()) {
         throw std::out_of_range("row " + std::to_string(at) + " of " + std::to_string(size()));
     }
-    const Entry entry = stored(id, date, note);
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), entry);
-    used_bytes_ += std::size_t{entry.date_bytes} + entry.note_bytes;
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), stored(id, date, note));
     let_go_of_unused_texts();
 }
 
 void NoteRows::erase(std::size_t at) {
     check_row(at, size());
-    const Entry& gone = entries_[at];
-    used_bytes_ -= std::size_t{gone.date_bytes} + gone.note_bytes;
+    used_bytes_ -= std::size_t{entries_[at].date_bytes} + entries_[at].note_bytes;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
     let_go_of_unused_texts();
 }
 
 void NoteRows::set_note(std::size_t at, std::string_view note) {
     check_row(at, size());
-    Entry& changed = entries_[at];
-    const Entry entry = stored(changed.id, date(at), note);
-    used_bytes_ += entry.note_bytes;
-    used_bytes_ -= changed.note_bytes;
-    changed = entry;
+    const Entry changed = stored(id(at), date(at), note);
+    used_bytes_ -= std::size_t{entries_[at].date_bytes} + entries_[at].note_bytes;
+    entries_[at] = changed;
     let_go_of_unused_texts();
 }
 
@@ -176,13 +147,13 @@ void NoteRows::let_go_of_unused_texts() {
     for (const std::shared_ptr<Store>& store : stores_) {
         written += store->written_bytes();
     }
-    if (written <= used_bytes_ + used_bytes_ / 2 + first_block_bytes && stores_.size() <= most_stores_shared) {
+    if (written <= used_bytes_ + used_bytes_ / 2 + first_block_bytes && stores_.size() <= most_stores_read) {
         return;
     }
     NoteRows own;
     own.reserve(size());
-    for (const NoteRowView row : *this) {
-        own.append(row.id, row.date, row.note);
+    for (std::size_t row = 0; row < size(); ++row) {
+        own.append(id(row), date(row), note(row));
     }
     *this = std::move(own);
 }
@@ -203,12 +174,20 @@ NoteRowView NoteRows::at(std::size_t row) const {
 std::vector<NoteRow> NoteRows::copy() const {
     std::vector<NoteRow> rows;
     rows.reserve(size());
-    for (const NoteRowView row : *this) {
-        rows.push_back(row.copy());
+    for (std::size_t row = 0; row < size(); ++row) {
+        rows.push_back((*this)[row].copy());
     }
     return rows;
 }
 
 bool operator==(const NoteRows& left, const NoteRows& right) {
-    return std::ranges::equal(left, right);
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (std::size_t row = 0; row < left.size(); ++row) {
+        if (left[row] != right[row]) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -10,24 +10,43 @@ namespace {
 
 // The row holding note `id`, if `rows` has it.
 std::optional<std::size_t> row_of(const NoteRows& rows, std::int64_t id) {
-    const auto found = std::ranges::find(rows, id, &NoteRowView::id);
-    return found == rows.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - rows.begin()));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows.id(row) == id) {
+            return row;
+        }
+    }
+    return std::nullopt;
 }
 
-// Finds the rows a statement returns in a list of the list-all statement's, where it holds the very
-// same row (id, date and note, byte for byte), walking forward as both go in the statements' order.
+// The first row from `from` on, before `to`, for which `listed_first` is false; it must be true of
+// every row before that one and false of every row after, as the statements' order makes it.
+template <typename Predicate>
+std::size_t first_row_not(const NoteRows& rows, std::size_t from, std::size_t to, const Predicate& listed_first) {
+    while (from < to) {
+        const std::size_t middle = from + (to - from) / 2;
+        if (listed_first(rows[middle])) {
+            from = middle + 1;
+        } else {
+            to = middle;
+        }
+    }
+    return from;
+}
+
+// Finds the rows a statement returns in a list the list-all statement returned, where it holds the
+// very same row (id, date and note, byte for byte). Both list rows in the statements' order, so the
+// search only walks forward; rows of one date come in no defined order, so among them a few are
+// looked at, from after the last one found and from the start of the date's run.
 class KnownRows {
 public:
     explicit KnownRows(const NoteRows& known) : known_(known) {}
 
     std::optional<std::size_t> find(const NoteRowView& row) {
-        skip_rows_listed_before(row);
-        // Rows of one date come in no defined order: a few are looked at, from the last one found and
-        // from the start of the date's run.
-        for (const std::size_t from : {next_, run_start_}) {
-            for (std::size_t at = std::max(from, run_start_); at < known_.size() && at < from + rows_looked_at; ++at) {
+        run_start_ = first_not_listed_before(row);
+        for (const std::size_t from : {std::max(next_, run_start_), run_start_}) {
+            for (std::size_t at = from; at < known_.size() && at < from + rows_looked_at; ++at) {
                 const NoteRowView candidate = known_[at];
-                if (listed_before(row, candidate)) {
+                if (notebook_statements::listed_before(row, candidate)) {
                     break;
                 }
                 if (candidate == row) {
@@ -41,30 +60,19 @@ public:
 
 private:
     static constexpr std::size_t rows_looked_at = 64;
-    static bool listed_before(const NoteRowView& first, const NoteRowView& second) {
-        return notebook_statements::listed_before(first, second);
-    }
 
-    // Moves run_start_ to the first known row the order does not put before `row`: galloping ahead,
-    // then halving, so that a search that finds a few rows far apart costs a few comparisons a row.
-    void skip_rows_listed_before(const NoteRowView& row) {
-        std::size_t before = run_start_;
-        if (before >= known_.size() || !listed_before(known_[before], row)) {
-            return;
-        }
+    // The first known row from run_start_ on that the order does not put before `row`: galloping
+    // ahead, then halving, so that rows found far apart cost a few comparisons each.
+    std::size_t first_not_listed_before(const NoteRowView& row) const {
+        const auto before = [&](const NoteRowView& known) { return notebook_statements::listed_before(known, row); };
+        // Every row in [run_start_, low) is listed before `row`, and so is every row up to the one
+        // sought: checking the last row of a stretch twice as long each time finds one past it.
+        std::size_t low = run_start_;
         std::size_t step = 1;
-        std::size_t ahead = before + step;
-        while (ahead < known_.size() && listed_before(known_[ahead], row)) {
-            before = ahead;
-            step *= 2;
-            ahead = before + step;
+        for (; low + step - 1 < known_.size() && before(known_[low + step - 1]); step *= 2) {
+            low += step;
         }
-        std::size_t not_before = std::min(ahead, known_.size());
-        while (not_before - before > 1) {
-            const std::size_t middle = before + (not_before - before) / 2;
-            (listed_before(known_[middle], row) ? before : not_before) = middle;
-        }
-        run_start_ = not_before;
+        return first_row_not(known_, low, std::min(low + step - 1, known_.size()), before);
     }
 
     const NoteRows& known_;
@@ -156,10 +164,9 @@ WriteResult NoteSource::insert(const std::string& date, const std::string& note)
     // place found by comparing bytes is the engine's only where the engine compares dates as bytes:
     // the write confirms it against the neighbours as the engine compares them.
     const NoteRowView added{0, date, note};
-    const auto place = static_cast<std::size_t>(
-        std::ranges::partition_point(
-            *full_list_, [&](const NoteRowView& row) { return notebook_statements::listed_before(row, added); }) -
-        full_list_->begin());
+    const std::size_t place = first_row_not(*full_list_, 0, full_list_->size(), [&](const NoteRowView& row) {
+        return notebook_statements::listed_before(row, added);
+    });
     Neighbours around;
     if (place > 0) {
         around.above = full_list_->id(place - 1);

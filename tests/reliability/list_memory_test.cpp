@@ -98,7 +98,7 @@ TEST(ListMemory, ManyOwnWritesLeaveOneListAndFreeItWhole) {
         EXPECT_TRUE(same_rows_in_statement_order(shown->copy(), db.list_all().copy()));
 
         std::size_t live_text = 0;
-        for (const NoteRowView row : *shown) {
+        for (const NoteRow& row : shown->copy()) {
             live_text += row.date.size() + row.note.size();
         }
         // The store read from: twice the live texts at most, plus the block being filled.

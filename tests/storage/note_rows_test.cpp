@@ -136,7 +136,7 @@ TEST(NoteRows, MemoryFollowsTheTextsTheRowsUse) {
                                   std::string(static_cast<std::size_t>(round % 200), 'y'));
     }
     std::size_t used = 0;
-    for (const NoteRowView row : changed) {
+    for (const NoteRow& row : changed.copy()) {
         used += row.date.size() + row.note.size();
     }
     EXPECT_LE(changed.store_bytes(), 2 * used + (std::size_t{2} << 20));

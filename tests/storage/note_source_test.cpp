@@ -9,7 +9,6 @@
 #include "temp_home.h"
 
 #include <SQLiteCpp/Database.h>
-#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -53,10 +52,12 @@ TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
     for (const NoteRows* rows : {found.get(), all.get()}) {
         ASSERT_EQ(rows->size(), 300U);
         std::size_t shared_rows = 0;
-        for (const NoteRowView row : *rows) {
-            const bool shared = std::ranges::any_of(
-                *known, [&](const NoteRowView& kept) { return kept.note.data() == row.note.data(); });
-            EXPECT_FALSE(shared && row.id == 150) << "the changed note shares the old text";
+        for (std::size_t row = 0; row < rows->size(); ++row) {
+            bool shared = false;
+            for (std::size_t kept = 0; kept < known->size(); ++kept) {
+                shared = shared || known->note(kept).data() == rows->note(row).data();
+            }
+            EXPECT_FALSE(shared && rows->id(row) == 150) << "the changed note shares the old text";
             shared_rows += shared ? 1 : 0;
         }
         EXPECT_GE(shared_rows, 290U);

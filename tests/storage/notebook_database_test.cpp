@@ -52,7 +52,7 @@ protected:
 
     static std::vector<std::int64_t> ids(const NoteRows& rows) {
         std::vector<std::int64_t> out;
-        for (const NoteRowView row : rows) {
+        for (const NoteRow& row : rows.copy()) {
             out.push_back(row.id);
         }
         return out;
@@ -191,7 +191,7 @@ TEST_F(NotebookDatabaseTest, StoresAwkwardTextExactly) {
     }
     const auto rows = db.list_all();
     ASSERT_EQ(rows.size(), texts.size());
-    for (const NoteRowView row : rows) {
+    for (const NoteRow& row : rows.copy()) {
         EXPECT_EQ(row.note, texts.at(static_cast<std::size_t>(row.id - 1)));
     }
 }

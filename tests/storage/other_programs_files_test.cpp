@@ -44,7 +44,7 @@ mode_t permissions_of(const fs::path& file) {
 
 std::vector<std::string> notes_of(const NoteRows& rows) {
     std::vector<std::string> notes;
-    for (const NoteRowView row : rows) {
+    for (const NoteRow& row : rows.copy()) {
         notes.emplace_back(row.note);
     }
     return notes;
