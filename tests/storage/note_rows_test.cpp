@@ -105,9 +105,12 @@ TEST(NoteRows, RowsTakenFromAnotherListShareItsTextsAndOutliveIt) {
     source.reset();
     EXPECT_EQ(found.copy(), (std::vector<NoteRow>{
                                 values[3], values[1], values[3], values[20'000], {9, "2024-03-03 10:00:00", "своя"}}));
-    // A list that no longer shares the store copies what it takes.
-    const NoteRows other = packed_rows({{5, "2024-01-01 10:00:00", "чужая"}});
-    found.append_row_of(other, 0);
+    // A list that does not read the other's stores copies what it takes, and keeps it once the other
+    // is gone.
+    auto other = std::make_unique<NoteRows>(packed_rows({{5, "2024-01-01 10:00:00", "чужая"}}));
+    found.append_row_of(*other, 0);
+    EXPECT_NE(found.note(5).data(), other->note(0).data()) << "a text pointed at in a store the list does not keep";
+    other.reset();
     EXPECT_EQ(found.at(5), (NoteRow{5, "2024-01-01 10:00:00", "чужая"}));
 }
 
