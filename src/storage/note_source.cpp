@@ -43,23 +43,34 @@ public:
 
     std::optional<std::size_t> find(const NoteRowView& row) {
         run_start_ = first_not_listed_before(row);
-        for (const std::size_t from : {std::max(next_, run_start_), run_start_}) {
-            for (std::size_t at = from; at < known_.size() && at < from + rows_looked_at; ++at) {
-                const NoteRowView candidate = known_[at];
-                if (notebook_statements::listed_before(row, candidate)) {
-                    break;
-                }
-                if (candidate == row) {
-                    next_ = at + 1;
-                    return at;
-                }
-            }
+        const std::size_t after_last = std::max(next_, run_start_);
+        std::optional<std::size_t> found = look_from(after_last, row);
+        // From the run's start only where that is not where the first look began.
+        if (!found && after_last != run_start_) {
+            found = look_from(run_start_, row);
         }
-        return std::nullopt;
+        if (found) {
+            next_ = *found + 1;
+        }
+        return found;
     }
 
 private:
     static constexpr std::size_t rows_looked_at = 64;
+
+    // `row` among the few known rows from `from` on, up to the first the order puts after it.
+    std::optional<std::size_t> look_from(std::size_t from, const NoteRowView& row) const {
+        for (std::size_t at = from; at < known_.size() && at < from + rows_looked_at; ++at) {
+            const NoteRowView candidate = known_[at];
+            if (notebook_statements::listed_before(row, candidate)) {
+                break;
+            }
+            if (candidate == row) {
+                return at;
+            }
+        }
+        return std::nullopt;
+    }
 
     // The first known row from run_start_ on that the order does not put before `row`: galloping
     // ahead, then halving, so that rows found far apart cost a few comparisons each.
