@@ -341,8 +341,8 @@ Each of these is kept because a case in the table above needs it; the case is na
    kept list's texts where it holds the very same row (id, date and note, byte for byte, found by
    walking the kept list in the statements' order). The first rows read, up to one in 64 of the
    kept list, are copied instead, so that a search that finds few notes looks none up. Sharing keeps
-   the peak memory of the searches at a million notes down, and `other_edit`, whose refill would
-   otherwise copy every text again while the old list is still shown.
+   down the peak memory of the searches at a million notes, and the time of `other_edit`, whose
+   refill would otherwise copy every text again while the old list is still shown.
 4. **Memory follows what is shown.** A list whose stores hold half as much again as the texts it
    uses, or which reads from more than a few dozen stores, moves its texts to one store of its own:
    the memory of a long session of own edits and of other programs' rewrites (the `ListMemory`
