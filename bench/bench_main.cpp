@@ -2,11 +2,13 @@
 // the bare engine does it and as the program does it, in the same process, on the same file.
 //
 //   notebook_bench --notes N [--runs R] [--warmup W] [--csv FILE | --append-csv FILE] [--cache DIR]
+//                  [--case NAME]...
 //
 // --csv writes a new results file, --append-csv adds this size's rows to one that a run on another
 // size began.
 // --cache keeps generated notebooks between runs (a million notes take a while to write); each run
 // works on a fresh copy, since the write actions change the file.
+// --case runs only the cases named (each with its own --case), as when profiling one of them.
 #include "app/notebook_app.h"
 #include "app/russian_catalog.h"
 #include "engine_floor.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +42,7 @@ struct Options {
     std::string csv;
     bool append = false;
     std::string cache;
+    std::vector<std::string> only; // the cases to run; every case when empty
 };
 
 Options parse_options(int argc, char* argv[]) {
@@ -60,13 +64,15 @@ Options parse_options(int argc, char* argv[]) {
             options.append = flag == "--append-csv";
         } else if (flag == "--cache") {
             options.cache = value;
+        } else if (flag == "--case") {
+            options.only.push_back(value);
         } else {
             throw std::invalid_argument("unknown option " + flag);
         }
     }
     if (options.notes == 0 || options.runs < 1 || options.warmup < 0) {
         throw std::invalid_argument("usage: notebook_bench --notes N [--runs R] [--warmup W] "
-                                    "[--csv FILE | --append-csv FILE] [--cache DIR]");
+                                    "[--csv FILE | --append-csv FILE] [--cache DIR] [--case NAME]...");
     }
     return options;
 }
@@ -208,6 +214,14 @@ std::vector<CaseResult> run_cases(EngineFloor& floor, EngineFloor& writing_floor
                      },
                      [&program] { program.load_notes(); }, same_rows, shown});
 
+    if (!options.only.empty()) {
+        std::erase_if(cases, [&](const BenchCase& bench_case) {
+            return std::ranges::find(options.only, bench_case.name) == options.only.end();
+        });
+        if (cases.size() != options.only.size()) {
+            throw std::invalid_argument("--case names a case the benchmark does not have, or one twice");
+        }
+    }
     for (BenchCase& bench_case : cases) {
         bench_case.prepare_program = [&program, prepare = std::move(bench_case.prepare_program)] {
             program.settle();
