@@ -42,6 +42,12 @@ public:
     explicit KnownRows(const NoteRows& known) : known_(known) {}
 
     std::optional<std::size_t> find(const NoteRowView& row) {
+        // Mostly the row is the one after the last found: a list read again after another program's
+        // write differs from the kept one in a few rows. That takes no look at the order. The run's
+        // start then stays behind, and the next row not found gallops forward from there.
+        if (next_ < known_.size() && known_[next_] == row) {
+            return next_++;
+        }
         run_start_ = first_not_listed_before(row);
         const std::size_t after_last = std::max(next_, run_start_);
         std::optional<std::size_t> found = look_from(after_last, row);
