@@ -2,13 +2,24 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <sys/mman.h>
+#include <vector>
 
 namespace large_pages {
 
 namespace {
 
+struct Mapping {
+    void* start;
+    std::size_t bytes;
+};
+
 std::atomic<std::size_t> mapped{0};
+
+// Mappings released since they were last given back, their pages still in memory.
+std::mutex spares_lock;
+std::vector<Mapping> spares;
 
 std::size_t whole_pages(std::size_t bytes) {
     return (bytes + page_bytes - 1) / page_bytes * page_bytes;
@@ -18,15 +29,32 @@ void* at(std::uintptr_t address) {
     return reinterpret_cast<void*>(address); // NOLINT(performance-no-int-to-ptr): an address mmap gave
 }
 
-} // namespace
+void* advance(void* start, std::size_t bytes) {
+    return at(reinterpret_cast<std::uintptr_t>(start) + bytes);
+}
 
-void* allocate(std::size_t bytes) {
-    // Below a large page a request takes the usual way: a small list costs no more than it did.
-    if (bytes < page_bytes) {
-        return ::operator new(bytes);
+// The smallest spare of `size` or more, cut to `size`; null when there is none.
+void* take_spare(std::size_t size) {
+    const std::scoped_lock lock(spares_lock);
+    auto best = spares.end();
+    for (auto spare = spares.begin(); spare != spares.end(); ++spare) {
+        if (spare->bytes >= size && (best == spares.end() || spare->bytes < best->bytes)) {
+            best = spare;
+        }
     }
+    if (best == spares.end()) {
+        return nullptr;
+    }
+    const Mapping taken = *best;
+    spares.erase(best);
+    if (taken.bytes > size) {
+        ::munmap(advance(taken.start, size), taken.bytes - size);
+    }
+    return taken.start;
+}
+
+void* map_fresh(std::size_t size) {
     // One large page more than needed, so that an aligned stretch lies inside; the rest is unmapped.
-    const std::size_t size = whole_pages(bytes);
     void* mapping = ::mmap(nullptr, size + page_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
         throw std::bad_alloc();
@@ -41,8 +69,23 @@ void* allocate(std::size_t bytes) {
     }
     // Advice only: a kernel without transparent huge pages refuses it, and the memory works the same.
     ::madvise(at(aligned), size, MADV_HUGEPAGE);
-    mapped += size;
     return at(aligned);
+}
+
+} // namespace
+
+void* allocate(std::size_t bytes) {
+    // Below a large page a request takes the usual way: a small list costs no more than it did.
+    if (bytes < page_bytes) {
+        return ::operator new(bytes);
+    }
+    const std::size_t size = whole_pages(bytes);
+    void* memory = take_spare(size);
+    if (memory == nullptr) {
+        memory = map_fresh(size);
+    }
+    mapped += size;
+    return memory;
 }
 
 void release(void* memory, std::size_t bytes) noexcept {
@@ -50,12 +93,39 @@ void release(void* memory, std::size_t bytes) noexcept {
         ::operator delete(memory);
         return;
     }
-    ::munmap(memory, whole_pages(bytes));
-    mapped -= whole_pages(bytes);
+    const std::size_t size = whole_pages(bytes);
+    mapped -= size;
+    try {
+        const std::scoped_lock lock(spares_lock);
+        spares.push_back({memory, size});
+    } catch (...) {
+        // No room to keep it (or the lock failed): it goes back to the system now.
+        ::munmap(memory, size);
+    }
+}
+
+void give_back_spares() noexcept {
+    std::vector<Mapping> given;
+    {
+        const std::scoped_lock lock(spares_lock);
+        given.swap(spares);
+    }
+    for (const Mapping& spare : given) {
+        ::munmap(spare.start, spare.bytes);
+    }
 }
 
 std::size_t mapped_bytes() noexcept {
     return mapped.load();
+}
+
+std::size_t spare_bytes() {
+    const std::scoped_lock lock(spares_lock);
+    std::size_t bytes = 0;
+    for (const Mapping& spare : spares) {
+        bytes += spare.bytes;
+    }
+    return bytes;
 }
 
 } // namespace large_pages

@@ -7,9 +7,12 @@
 // million notes writes some two hundred megabytes into fresh memory, and taking it 4 KiB at a time
 // cost the start of the window more than the copying itself. A request of a large page or more gets
 // a mapping of its own, aligned to large pages and advised to use them (where the kernel offers
-// transparent huge pages; elsewhere the advice is ignored and nothing else changes), and goes back to
-// the system whole when released: a list dropped on a keystroke costs a few unmappings, and the next
-// one a few hundred page faults at most.
+// transparent huge pages; elsewhere the advice is ignored and nothing else changes).
+//
+// A mapping released is kept, its pages still in memory, for the next request it can serve, until
+// give_back_spares() returns every kept one to the system: the lists of one keystroke after another
+// reuse each other's memory instead of having the kernel clear fresh pages for each, and the memory
+// goes back once the user pauses.
 namespace large_pages {
 
 // The size of one large page on the platforms the program is built for.
@@ -17,8 +20,12 @@ inline constexpr std::size_t page_bytes = std::size_t{2} << 20;
 
 void* allocate(std::size_t bytes);
 void release(void* memory, std::size_t bytes) noexcept;
+// Unmaps every mapping released and not yet reused.
+void give_back_spares() noexcept;
 // The bytes mapped for requests not yet released: memory the heap's own counts do not see.
 std::size_t mapped_bytes() noexcept;
+// The bytes of the mappings released and kept for reuse.
+std::size_t spare_bytes();
 
 } // namespace large_pages
 

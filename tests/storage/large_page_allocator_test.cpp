@@ -1,0 +1,69 @@
+#include "large_page_allocator.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t page = large_pages::page_bytes;
+
+// Whether every page of the range is mapped: mincore fails on a range with an unmapped page.
+bool is_mapped(void* start, std::size_t bytes) {
+    const auto small_page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(bytes / small_page + 1);
+    return mincore(start, bytes, resident.data()) == 0;
+}
+
+char* bytes_at(void* memory, std::size_t offset) {
+    return static_cast<char*>(memory) + offset;
+}
+
+} // namespace
+
+// A mapping released stays for the next request it can serve, which takes the smallest one big
+// enough and gives back the part it does not need; the rest goes back to the system all at once.
+TEST(LargePages, ReleasedMappingsServeLaterRequestsUntilGivenBack) {
+    large_pages::give_back_spares();
+    const std::size_t mapped_before = large_pages::mapped_bytes();
+
+    void* four = large_pages::allocate(3 * page + 1);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(four) % page, 0U) << "aligned to large pages";
+    void* one = large_pages::allocate(page);
+    EXPECT_EQ(large_pages::mapped_bytes(), mapped_before + 5 * page);
+    large_pages::release(four, 3 * page + 1);
+    large_pages::release(one, page);
+    EXPECT_EQ(large_pages::mapped_bytes(), mapped_before);
+    EXPECT_EQ(large_pages::spare_bytes(), 5 * page);
+    EXPECT_TRUE(is_mapped(four, 4 * page)) << "kept for reuse";
+
+    EXPECT_EQ(large_pages::allocate(page), one) << "the smallest spare that serves the request";
+    void* two = large_pages::allocate(2 * page);
+    EXPECT_EQ(two, four) << "a larger spare, cut to the request";
+    EXPECT_EQ(large_pages::spare_bytes(), 0U);
+    EXPECT_TRUE(is_mapped(two, 2 * page));
+    EXPECT_FALSE(is_mapped(bytes_at(four, 2 * page), 2 * page)) << "the part cut off went back";
+
+    void* fresh = large_pages::allocate(3 * page);
+    EXPECT_TRUE(is_mapped(fresh, 3 * page)) << "no spare big enough: a mapping of its own";
+    large_pages::release(fresh, 3 * page);
+    large_pages::release(two, 2 * page);
+    large_pages::release(one, page);
+    large_pages::give_back_spares();
+    EXPECT_EQ(large_pages::spare_bytes(), 0U);
+    for (void* released : {fresh, two, one}) {
+        EXPECT_FALSE(is_mapped(released, page)) << "given back";
+    }
+}
+
+// Below a large page a request is the heap's: never kept, never counted.
+TEST(LargePages, SmallRequestsAreTheHeaps) {
+    large_pages::give_back_spares();
+    const std::size_t mapped_before = large_pages::mapped_bytes();
+    void* small = large_pages::allocate(page - 1);
+    EXPECT_EQ(large_pages::mapped_bytes(), mapped_before);
+    large_pages::release(small, page - 1);
+    EXPECT_EQ(large_pages::spare_bytes(), 0U);
+}
