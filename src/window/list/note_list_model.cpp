@@ -74,6 +74,23 @@ QString NoteListModel::tool_tip_text(std::string_view utf8) const {
         .text;
 }
 
+QModelIndex NoteListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || static_cast<std::size_t>(row) >= rows_->size() ||
+        column >= ColumnCount) {
+        return {};
+    }
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags NoteListModel::flags(const QModelIndex& index) const {
+    // What the base classes give a cell of this table: selectable, enabled, never a parent.
+    if (index.model() != this || static_cast<std::size_t>(index.row()) >= rows_->size() ||
+        index.column() >= ColumnCount) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
 int NoteListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }

@@ -35,6 +35,10 @@ public:
     void replace_rows(std::shared_ptr<const NoteRows> rows, std::vector<std::string> search_words = {});
     NoteRow row_at(int row) const { return rows_->at(static_cast<std::size_t>(row)).copy(); }
 
+    // The view lays out every row on each refill, asking each its index and flags: answered here
+    // from the rows' count, without the base class's calls back into rowCount and columnCount.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
