@@ -318,11 +318,11 @@ within a run are steadier, and the paired ratio steadier still.
   paint are a small part. A new process's start here falls into one of two clusters of times, far
   apart, for the floor and the program alike: a single run's start ratio at a million notes says
   little on its own.
-- The program keeps what it reads. A list's entries and text blocks go back to the system as soon
-  as the list goes, a few unmappings of 2 MiB pages, and the next list faults a few of them in again.
-  The rest of the memory a refill lets go of (the model's and the view's) goes back only once the user
-  pauses (`src/window/app/free_memory.h`, two seconds after the last refill): handed back at once, the
-  next list would fault those pages in again 4 KiB at a time on the path of a keystroke.
+- The program keeps what it reads. The memory a refill lets go of goes back to the system only once
+  the user pauses (`src/window/app/free_memory.h`, two seconds after the last refill): until then
+  the list's large mappings are kept for the next lists, and the heap keeps its free pages. Handed
+  back at once, they would come back as fresh memory for the next list, which the kernel clears
+  (or faults in 4 KiB at a time) on the path of a keystroke.
 
 ## What the list's storage does
 
@@ -333,14 +333,16 @@ Each of these is kept because a case in the table above needs it; the case is na
    dropping a million rows costs a few hundred allocations instead of two per row: `start` and
    every case that reads. The model converts a cell's text to `QString` only when the view asks.
 2. **Large pages** (`src/storage/large_page_allocator.h`). The entries and the large blocks are
-   mappings of their own, in pages of 2 MiB where the kernel offers them, given back whole when the
-   list goes: `start` at a million notes, whose fresh memory otherwise comes in tens of thousands
-   of 4 KiB faults, and every keystroke that drops a large list.
+   mappings of their own, in pages of 2 MiB where the kernel offers them; a mapping the list lets go
+   of serves the next lists until the user pauses: `start` at a million notes, whose fresh memory
+   otherwise comes in tens of thousands of 4 KiB faults, and `other_edit` and every keystroke, whose
+   new list reuses the pages of the one before instead of pages the kernel clears first.
 3. **Texts shared between lists.** Texts never change or move once written, so a list may read
    another's. A search's rows, and the list read again after another program's write, point at the
    kept list's texts where it holds the very same row (id, date and note, byte for byte, found by
-   walking the kept list in the statements' order). The first rows read, up to one in 64 of the
-   kept list, are copied instead, so that a search that finds few notes looks none up. Sharing keeps
+   walking the kept list in the statements' order: mostly the row after the last one found). A
+   search's first rows, up to one in 64 of the kept list, are copied instead, so that a search that
+   finds few notes looks none up. Sharing keeps
    down the peak memory of the searches at a million notes, and the time of `other_edit`, whose
    refill would otherwise copy every text again while the old list is still shown.
 4. **Memory follows what is shown.** A list whose stores hold half as much again as the texts it

@@ -118,11 +118,11 @@ std::shared_ptr<const NoteRows> NoteSource::all_notes() {
     if (full_list_version_ == version) {
         return full_list_;
     }
-    // Read again after another program's write, most rows are the very ones kept: they share the
-    // kept list's texts. A list left using little of them (another program rewrote most notes) moves
-    // its texts to a store of its own.
+    // Read again after another program's write, most rows are the very ones kept, each the one after
+    // the last found: every row shares the kept list's texts where it can. A list left using little
+    // of them (another program rewrote most notes) moves its texts to a store of its own.
     auto rows = std::make_shared<NoteRows>(
-        read_sharing_texts([&](const NotebookDatabase::RowTaker& take_row) { db_.list_all(take_row); }));
+        read_sharing_texts([&](const NotebookDatabase::RowTaker& take_row) { db_.list_all(take_row); }, 0));
     rows->let_go_of_unused_texts();
     full_list_ = std::move(rows);
     full_list_version_ = version;
@@ -133,19 +133,20 @@ std::shared_ptr<const NoteRows> NoteSource::search(const std::string& match_expr
     // A search's rows are mostly the kept list's: they share its texts, which at a million notes
     // spares a search of most of them hundreds of megabytes and the time to copy them. The search's
     // rows go at the next refill, so they keep the kept list's texts no longer than it does.
-    return std::make_shared<const NoteRows>(read_sharing_texts(
-        [&](const NotebookDatabase::RowTaker& take_row) { db_.search(match_expression, take_row); }));
+    // Finding a search's row in the kept list costs a few comparisons at places far apart in memory,
+    // more than copying its texts: the first rows, up to one in 64 of the kept list, are copied, so
+    // that a search that finds few notes never looks for them.
+    return std::make_shared<const NoteRows>(
+        read_sharing_texts([&](const NotebookDatabase::RowTaker& take_row) { db_.search(match_expression, take_row); },
+                           full_list_->size() / 64));
 }
 
-template <typename Statement> NoteRows NoteSource::read_sharing_texts(Statement&& run) {
+template <typename Statement>
+NoteRows NoteSource::read_sharing_texts(Statement&& run, std::size_t copied_before_sharing) {
     NoteRows rows = NoteRows::sharing_texts_of(*full_list_);
     // The list read last is the best guess of this one's length: no growing on the way.
     rows.reserve(full_list_->size() + full_list_->size() / 16);
     KnownRows known(*full_list_);
-    // Finding a row in the kept list costs a few comparisons at places far apart in memory, more than
-    // copying its texts: the first rows, up to one in 64 of the kept list, are copied, so that a search
-    // that finds few notes never looks for them.
-    const std::size_t copied_before_sharing = full_list_->size() / 64;
     run([&](const NoteRowView& row) {
         if (rows.size() >= copied_before_sharing) {
             if (const std::optional<std::size_t> found = known.find(row)) {

@@ -36,8 +36,9 @@ public:
     WriteResult remove(std::int64_t id);
 
 private:
-    // The rows `run` hands on, sharing the kept list's texts where it holds the very same row.
-    template <typename Statement> NoteRows read_sharing_texts(Statement&& run);
+    // The rows `run` hands on, sharing the kept list's texts where it holds the very same row; the
+    // first `copied_before_sharing` rows are copied without a look.
+    template <typename Statement> NoteRows read_sharing_texts(Statement&& run, std::size_t copied_before_sharing);
     // After an own write: the kept list with `change` made to it, when the write allows it.
     template <typename Change> WriteResult keep_changed(const OwnWrite& written, Change&& change);
 

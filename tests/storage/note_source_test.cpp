@@ -47,8 +47,8 @@ TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
     const std::shared_ptr<const NoteRows> found = source.search("\"молоко\"*");
     const std::shared_ptr<const NoteRows> all = source.all_notes();
 
-    // Most rows share texts; the few read first are copies (finding them costs more than copying),
-    // and the changed note never shares the old text.
+    // The changed note never shares the old text. Every other row of the list read again shares its
+    // text; a search copies the few rows it reads first (finding them costs more than copying).
     for (const NoteRows* rows : {found.get(), all.get()}) {
         ASSERT_EQ(rows->size(), 300U);
         std::size_t shared_rows = 0;
@@ -60,7 +60,11 @@ TEST_F(WithNotebook, ReadRowsShareOnlyTextsThatAreExactlyTheSame) {
             EXPECT_FALSE(shared && rows->id(row) == 150) << "the changed note shares the old text";
             shared_rows += shared ? 1 : 0;
         }
-        EXPECT_GE(shared_rows, 290U);
+        if (rows == all.get()) {
+            EXPECT_EQ(shared_rows, 299U);
+        } else {
+            EXPECT_GE(shared_rows, 290U);
+        }
     }
     EXPECT_TRUE(same_rows_in_statement_order(plain(*all), returned_by_list_all()));
     EXPECT_TRUE(same_rows_in_statement_order(plain(*found), plain(db.search("\"молоко\"*"))));
