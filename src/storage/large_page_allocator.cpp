@@ -33,7 +33,7 @@ void* advance(void* start, std::size_t bytes) {
     return at(reinterpret_cast<std::uintptr_t>(start) + bytes);
 }
 
-// The smallest spare of `size` or more, cut to `size`; null when there is none.
+// The smallest spare of `size` or more, cut to `size`, the rest left a spare; null when there is none.
 void* take_spare(std::size_t size) {
     const std::scoped_lock lock(spares_lock);
     auto best = spares.end();
@@ -45,12 +45,13 @@ void* take_spare(std::size_t size) {
     if (best == spares.end()) {
         return nullptr;
     }
-    const Mapping taken = *best;
-    spares.erase(best);
-    if (taken.bytes > size) {
-        ::munmap(advance(taken.start, size), taken.bytes - size);
+    void* const taken = best->start;
+    if (best->bytes > size) {
+        *best = {advance(taken, size), best->bytes - size};
+    } else {
+        spares.erase(best);
     }
-    return taken.start;
+    return taken;
 }
 
 void* map_fresh(std::size_t size) {

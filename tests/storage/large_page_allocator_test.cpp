@@ -23,8 +23,8 @@ char* bytes_at(void* memory, std::size_t offset) {
 
 } // namespace
 
-// A mapping released stays for the next request it can serve, which takes the smallest one big
-// enough and gives back the part it does not need; the rest goes back to the system all at once.
+// A mapping released stays for the next requests it can serve, each taking the smallest one big
+// enough and leaving what it does not need for the next; all go back to the system at once.
 TEST(LargePages, ReleasedMappingsServeLaterRequestsUntilGivenBack) {
     large_pages::give_back_spares();
     const std::size_t mapped_before = large_pages::mapped_bytes();
@@ -42,20 +42,23 @@ TEST(LargePages, ReleasedMappingsServeLaterRequestsUntilGivenBack) {
     EXPECT_EQ(large_pages::allocate(page), one) << "the smallest spare that serves the request";
     void* two = large_pages::allocate(2 * page);
     EXPECT_EQ(two, four) << "a larger spare, cut to the request";
-    EXPECT_EQ(large_pages::spare_bytes(), 0U);
-    EXPECT_TRUE(is_mapped(two, 2 * page));
-    EXPECT_FALSE(is_mapped(bytes_at(four, 2 * page), 2 * page)) << "the part cut off went back";
+    EXPECT_EQ(large_pages::spare_bytes(), 2 * page);
+    EXPECT_EQ(large_pages::allocate(page), bytes_at(four, 2 * page)) << "what was cut off serves the next";
+    EXPECT_EQ(large_pages::spare_bytes(), page);
 
     void* fresh = large_pages::allocate(3 * page);
     EXPECT_TRUE(is_mapped(fresh, 3 * page)) << "no spare big enough: a mapping of its own";
     large_pages::release(fresh, 3 * page);
     large_pages::release(two, 2 * page);
+    large_pages::release(bytes_at(four, 2 * page), page);
     large_pages::release(one, page);
+    EXPECT_TRUE(is_mapped(four, 4 * page));
     large_pages::give_back_spares();
     EXPECT_EQ(large_pages::spare_bytes(), 0U);
-    for (void* released : {fresh, two, one}) {
+    for (void* released : {fresh, four, one}) {
         EXPECT_FALSE(is_mapped(released, page)) << "given back";
     }
+    EXPECT_FALSE(is_mapped(bytes_at(four, 3 * page), page));
 }
 
 // Below a large page a request is the heap's: never kept, never counted.
