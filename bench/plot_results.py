@@ -313,9 +313,11 @@ within a run are steadier, and the paired ratio steadier still.
   written to, which the kernel zeroes as the process first touches it: on the small virtual machine
   these figures come from, that zeroing (`clear_page_erms`) is the largest single part. The list's
   big arrays take that memory in mappings of their own, in pages of 2 MiB
-  (`src/storage/large_page_allocator.h`), sparing tens of thousands of page faults; the view's
-  entries, which Qt allocates, still come 4 KiB at a time. The toolkit's own start and the first
-  paint are a small part. A new process's start here falls into one of two clusters of times, far
+  (`src/storage/large_page_allocator.h`), sparing tens of thousands of page faults, and while the
+  first list is read another thread has those pages cleared, much of it while the engine still
+  sorts. What stays on the reading thread is the copy of the texts and the view's layout of an
+  entry per row, whose memory Qt allocates and the kernel still hands over 4 KiB at a time. The
+  toolkit's own start and the first paint are a small part. A new process's start here falls into one of two clusters of times, far
   apart, for the floor and the program alike: a single run's start ratio at a million notes says
   little on its own.
 - The program keeps what it reads. The memory a refill lets go of goes back to the system only once
@@ -336,7 +338,10 @@ Each of these is kept because a case in the table above needs it; the case is na
    mappings of their own, in pages of 2 MiB where the kernel offers them; a mapping the list lets go
    of serves the next lists until the user pauses: `start` at a million notes, whose fresh memory
    otherwise comes in tens of thousands of 4 KiB faults, and `other_edit` and every keystroke, whose
-   new list reuses the pages of the one before instead of pages the kernel clears first.
+   new list reuses the pages of the one before instead of pages the kernel clears first. While the
+   first list is read, another thread keeps such mappings ready with their pages in memory (up to
+   the file's size in all): `start`, whose reading thread would otherwise wait for the kernel to
+   clear every page of the list.
 3. **Texts shared between lists.** Texts never change or move once written, so a list may read
    another's. A search's rows, and the list read again after another program's write, point at the
    kept list's texts where it holds the very same row (id, date and note, byte for byte, found by

@@ -1,8 +1,11 @@
 #include "large_page_allocator.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <sys/mman.h>
 #include <vector>
 
@@ -17,9 +20,16 @@ struct Mapping {
 
 std::atomic<std::size_t> mapped{0};
 
-// Mappings released since they were last given back, their pages still in memory.
+// Mappings released since they were last given back, or made ready, their pages in memory.
 std::mutex spares_lock;
 std::vector<Mapping> spares;
+std::size_t spares_total = 0;
+// Told when a request takes a spare, for keep_spares_ready().
+std::condition_variable_any spare_taken;
+
+// What keep_spares_ready() maps at a time, and keeps ready: enough for the largest array a list of a
+// million rows grows to, and for a dozen blocks of texts.
+constexpr std::size_t ready_stretch = 16 * page_bytes;
 
 std::size_t whole_pages(std::size_t bytes) {
     return (bytes + page_bytes - 1) / page_bytes * page_bytes;
@@ -51,6 +61,8 @@ void* take_spare(std::size_t size) {
     } else {
         spares.erase(best);
     }
+    spares_total -= size;
+    spare_taken.notify_all();
     return taken;
 }
 
@@ -99,9 +111,35 @@ void release(void* memory, std::size_t bytes) noexcept {
     try {
         const std::scoped_lock lock(spares_lock);
         spares.push_back({memory, size});
+        spares_total += size;
     } catch (...) {
         // No room to keep it (or the lock failed): it goes back to the system now.
         ::munmap(memory, size);
+    }
+}
+
+void keep_spares_ready(const std::stop_token& stop, std::size_t most_bytes) noexcept {
+    try {
+        std::unique_lock lock(spares_lock);
+        for (std::size_t prepared = 0; prepared < most_bytes;) {
+            if (!spare_taken.wait(lock, stop, [] { return spares_total < ready_stretch; })) {
+                return;
+            }
+            lock.unlock();
+            const std::size_t size = std::min(ready_stretch, whole_pages(most_bytes - prepared));
+            void* const memory = map_fresh(size);
+            // A write to each small page has the kernel supply it here, not where the list writes;
+            // asked to stop, the thread stops between two pages.
+            for (std::size_t offset = 0; offset < size && !stop.stop_requested(); offset += 4096) {
+                static_cast<volatile char*>(memory)[offset] = 0;
+            }
+            lock.lock();
+            spares.push_back({memory, size});
+            spares_total += size;
+            prepared += size;
+        }
+    } catch (...) {
+        // No memory to map (or the lock failed): the requests map their own, as they do without this.
     }
 }
 
@@ -110,6 +148,7 @@ void give_back_spares() noexcept {
     {
         const std::scoped_lock lock(spares_lock);
         given.swap(spares);
+        spares_total = 0;
     }
     for (const Mapping& spare : given) {
         ::munmap(spare.start, spare.bytes);
@@ -122,11 +161,7 @@ std::size_t mapped_bytes() noexcept {
 
 std::size_t spare_bytes() {
     const std::scoped_lock lock(spares_lock);
-    std::size_t bytes = 0;
-    for (const Mapping& spare : spares) {
-        bytes += spare.bytes;
-    }
-    return bytes;
+    return spares_total;
 }
 
 } // namespace large_pages

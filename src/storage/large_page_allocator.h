@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <stop_token>
 
 // Memory for the big arrays of a list: its rows' entries and the blocks of their texts. Reading a
 // million notes writes some two hundred megabytes into fresh memory, and taking it 4 KiB at a time
@@ -12,7 +13,9 @@
 // A mapping released is kept, its pages still in memory, for the next request it can serve, until
 // give_back_spares() returns every kept one to the system: the lists of one keystroke after another
 // reuse each other's memory instead of having the kernel clear fresh pages for each, and the memory
-// goes back once the user pauses.
+// goes back once the user pauses. A new process has no such memory yet: while it reads its first
+// list, another thread keeps spares ready (keep_spares_ready), so that the kernel clears the fresh
+// pages there, much of it while the engine still sorts, instead of on the reading thread.
 namespace large_pages {
 
 // The size of one large page on the platforms the program is built for.
@@ -20,8 +23,11 @@ inline constexpr std::size_t page_bytes = std::size_t{2} << 20;
 
 void* allocate(std::size_t bytes);
 void release(void* memory, std::size_t bytes) noexcept;
-// Unmaps every mapping released and not yet reused.
+// Unmaps every mapping released, or made ready, and not yet reused.
 void give_back_spares() noexcept;
+// Until `stop` is asked, keeps a few dozen megabytes of spares mapped with their pages in memory,
+// mapping more as requests take them, up to `most_bytes` in all. Runs on a thread of its own.
+void keep_spares_ready(const std::stop_token& stop, std::size_t most_bytes) noexcept;
 // The bytes mapped for requests not yet released: memory the heap's own counts do not see.
 std::size_t mapped_bytes() noexcept;
 // The bytes of the mappings released and kept for reuse.

@@ -4,6 +4,8 @@
 #include "storage_error.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -121,8 +123,19 @@ std::shared_ptr<const NoteRows> NoteSource::all_notes() {
     // Read again after another program's write, most rows are the very ones kept, each the one after
     // the last found: every row shares the kept list's texts where it can. A list left using little
     // of them (another program rewrote most notes) moves its texts to a store of its own.
+    // The first list is written into fresh memory: another thread has its pages ready meanwhile, no
+    // more than the file's size, which holds the list's texts and more.
+    std::jthread preparing_memory;
+    if (full_list_->empty()) {
+        std::error_code unknown;
+        const std::uintmax_t file_bytes = std::filesystem::file_size(db_.connection().getFilename(), unknown);
+        if (!unknown) {
+            preparing_memory = std::jthread(large_pages::keep_spares_ready, static_cast<std::size_t>(file_bytes));
+        }
+    }
     auto rows = std::make_shared<NoteRows>(
         read_sharing_texts([&](const NotebookDatabase::RowTaker& take_row) { db_.list_all(take_row); }, 0));
+    preparing_memory = {};
     rows->let_go_of_unused_texts();
     full_list_ = std::move(rows);
     full_list_version_ = version;

@@ -1,8 +1,11 @@
 #include "large_page_allocator.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +22,25 @@ bool is_mapped(void* start, std::size_t bytes) {
 
 char* bytes_at(void* memory, std::size_t offset) {
     return static_cast<char*>(memory) + offset;
+}
+
+// Whether every small page of the range is in memory.
+bool is_resident(void* start, std::size_t bytes) {
+    const auto small_page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(bytes / small_page);
+    return mincore(start, bytes, resident.data()) == 0 &&
+           std::ranges::all_of(resident, [](unsigned char page_state) { return (page_state & 1U) != 0; });
+}
+
+// Waits, for a while at most, until the spares hold `bytes`.
+bool spares_reach(std::size_t bytes) {
+    for (int wait = 0; wait < 10'000; ++wait) {
+        if (large_pages::spare_bytes() == bytes) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 } // namespace
@@ -68,5 +90,25 @@ TEST(LargePages, SmallRequestsAreTheHeaps) {
     void* small = large_pages::allocate(page - 1);
     EXPECT_EQ(large_pages::mapped_bytes(), mapped_before);
     large_pages::release(small, page - 1);
+    EXPECT_EQ(large_pages::spare_bytes(), 0U);
+}
+
+// Spares made ready on another thread have their pages in memory before a request takes them, are
+// made again as requests take them, and come to no more than asked for in all.
+TEST(LargePages, SparesKeptReadyHaveTheirPagesInMemory) {
+    large_pages::give_back_spares();
+    {
+        std::jthread ready(large_pages::keep_spares_ready, 20 * page);
+        ASSERT_TRUE(spares_reach(16 * page)) << large_pages::spare_bytes();
+        void* first = large_pages::allocate(page);
+        EXPECT_TRUE(is_resident(first, page));
+        ASSERT_TRUE(spares_reach(19 * page)) << "made again up to the most asked for: " << large_pages::spare_bytes();
+        void* second = large_pages::allocate(4 * page);
+        EXPECT_TRUE(is_resident(second, 4 * page));
+        large_pages::release(second, 4 * page);
+        large_pages::release(first, page);
+    }
+    EXPECT_EQ(large_pages::spare_bytes(), 20 * page);
+    large_pages::give_back_spares();
     EXPECT_EQ(large_pages::spare_bytes(), 0U);
 }
