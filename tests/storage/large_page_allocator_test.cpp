@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -13,23 +14,28 @@ namespace {
 
 constexpr std::size_t page = large_pages::page_bytes;
 
-// Whether every page of the range is mapped: mincore fails on a range with an unmapped page.
-bool is_mapped(void* start, std::size_t bytes) {
+// What mincore says of each small page of the range (bit 0: in memory); nothing when a page of it is
+// not mapped.
+std::optional<std::vector<unsigned char>> page_states(void* start, std::size_t bytes) {
     const auto small_page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident(bytes / small_page + 1);
-    return mincore(start, bytes, resident.data()) == 0;
+    std::vector<unsigned char> states((bytes + small_page - 1) / small_page);
+    if (mincore(start, bytes, states.data()) != 0) {
+        return std::nullopt;
+    }
+    return states;
+}
+
+bool is_mapped(void* start, std::size_t bytes) {
+    return page_states(start, bytes).has_value();
+}
+
+bool is_resident(void* start, std::size_t bytes) {
+    const std::optional<std::vector<unsigned char>> states = page_states(start, bytes);
+    return states && std::ranges::all_of(*states, [](unsigned char state) { return (state & 1U) != 0; });
 }
 
 char* bytes_at(void* memory, std::size_t offset) {
     return static_cast<char*>(memory) + offset;
-}
-
-// Whether every small page of the range is in memory.
-bool is_resident(void* start, std::size_t bytes) {
-    const auto small_page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident(bytes / small_page);
-    return mincore(start, bytes, resident.data()) == 0 &&
-           std::ranges::all_of(resident, [](unsigned char page_state) { return (page_state & 1U) != 0; });
 }
 
 // Waits, for a while at most, until the spares hold `bytes`.
