@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -99,6 +100,23 @@ private:
     std::size_t next_ = 0;      // the known row after the last one found
 };
 
+// A thread that keeps large mappings ready, their pages in memory, while the list of `file` is read
+// (large_pages::keep_spares_ready): no more than the file's size, which holds the list's texts and
+// more. None for a file too small to need large mappings, or where the file's size is unknown or no
+// thread can be started: the list is read all the same.
+std::jthread memory_made_ready_for(const std::string& file) {
+    std::error_code unknown;
+    const std::uintmax_t file_bytes = std::filesystem::file_size(file, unknown);
+    if (unknown || file_bytes < large_pages::page_bytes) {
+        return {};
+    }
+    try {
+        return std::jthread(large_pages::keep_spares_ready, static_cast<std::size_t>(file_bytes));
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 } // namespace
 
 std::shared_ptr<const NoteRows> NoteSource::all_notes() {
@@ -120,19 +138,12 @@ std::shared_ptr<const NoteRows> NoteSource::all_notes() {
     if (full_list_version_ == version) {
         return full_list_;
     }
+    // The first list is written into fresh memory, whose pages another thread has ready meanwhile.
+    std::jthread preparing_memory =
+        full_list_->empty() ? memory_made_ready_for(db_.connection().getFilename()) : std::jthread();
     // Read again after another program's write, most rows are the very ones kept, each the one after
     // the last found: every row shares the kept list's texts where it can. A list left using little
     // of them (another program rewrote most notes) moves its texts to a store of its own.
-    // The first list is written into fresh memory: another thread has its pages ready meanwhile, no
-    // more than the file's size, which holds the list's texts and more.
-    std::jthread preparing_memory;
-    if (full_list_->empty()) {
-        std::error_code unknown;
-        const std::uintmax_t file_bytes = std::filesystem::file_size(db_.connection().getFilename(), unknown);
-        if (!unknown) {
-            preparing_memory = std::jthread(large_pages::keep_spares_ready, static_cast<std::size_t>(file_bytes));
-        }
-    }
     auto rows = std::make_shared<NoteRows>(
         read_sharing_texts([&](const NotebookDatabase::RowTaker& take_row) { db_.list_all(take_row); }, 0));
     preparing_memory = {};
