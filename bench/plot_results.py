@@ -339,9 +339,9 @@ Each of these is kept because a case in the table above needs it; the case is na
    of serves the next lists until the user pauses: `start` at a million notes, whose fresh memory
    otherwise comes in tens of thousands of 4 KiB faults, and `other_edit` and every keystroke, whose
    new list reuses the pages of the one before instead of pages the kernel clears first. While the
-   first list is read, another thread keeps such mappings ready with their pages in memory (up to
-   the file's size in all): `start`, whose reading thread would otherwise wait for the kernel to
-   clear every page of the list.
+   first list of a file of 2 MiB or more is read, another thread keeps such mappings ready with
+   their pages in memory (up to the file's size in all): `start`, whose reading thread would
+   otherwise wait for the kernel to clear every page of the list.
 3. **Texts shared between lists.** Texts never change or move once written, so a list may read
    another's. A search's rows, and the list read again after another program's write, point at the
    kept list's texts where it holds the very same row (id, date and note, byte for byte, found by
