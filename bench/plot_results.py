@@ -314,8 +314,8 @@ within a run are steadier, and the paired ratio steadier still.
   these figures come from, that zeroing (`clear_page_erms`) is the largest single part. The list's
   big arrays take that memory in mappings of their own, in pages of 2 MiB
   (`src/storage/large_page_allocator.h`), sparing tens of thousands of page faults, and while the
-  first list is read another thread has those pages cleared, much of it while the engine still
-  sorts. What stays on the reading thread is the copy of the texts and the view's layout of an
+  first list is read another thread has those pages cleared a few dozen megabytes ahead of the
+  reading thread, on the other core. What stays on the reading thread is the copy of the texts and the view's layout of an
   entry per row, whose memory Qt allocates and the kernel still hands over 4 KiB at a time. The
   toolkit's own start and the first paint are a small part. A new process's start here falls into one of two clusters of times, far
   apart, for the floor and the program alike: a single run's start ratio at a million notes says

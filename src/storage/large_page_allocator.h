@@ -14,8 +14,8 @@
 // give_back_spares() returns every kept one to the system: the lists of one keystroke after another
 // reuse each other's memory instead of having the kernel clear fresh pages for each, and the memory
 // goes back once the user pauses. A new process has no such memory yet: while it reads its first
-// list, another thread keeps spares ready (keep_spares_ready), so that the kernel clears the fresh
-// pages there, much of it while the engine still sorts, instead of on the reading thread.
+// list, another thread keeps spares ready a few dozen megabytes ahead (keep_spares_ready), so that
+// the kernel clears the fresh pages there, on the other core, instead of on the reading thread.
 namespace large_pages {
 
 // The size of one large page on the platforms the program is built for.
