@@ -30,6 +30,9 @@ std::condition_variable_any spare_taken;
 // What keep_spares_ready() maps at a time, and keeps ready: enough for the largest array a list of a
 // million rows grows to, and for a dozen blocks of texts.
 constexpr std::size_t ready_stretch = 16 * page_bytes;
+// The smallest page of the platforms the program is built for: a write every so many bytes reaches
+// every page.
+constexpr std::size_t small_page_bytes = 4096;
 
 std::size_t whole_pages(std::size_t bytes) {
     return (bytes + page_bytes - 1) / page_bytes * page_bytes;
@@ -130,11 +133,16 @@ void keep_spares_ready(const std::stop_token& stop, std::size_t most_bytes) noex
             void* const memory = map_fresh(size);
             // A write to each small page has the kernel supply it here, not where the list writes;
             // asked to stop, the thread stops between two pages.
-            for (std::size_t offset = 0; offset < size && !stop.stop_requested(); offset += 4096) {
+            for (std::size_t offset = 0; offset < size && !stop.stop_requested(); offset += small_page_bytes) {
                 static_cast<volatile char*>(memory)[offset] = 0;
             }
             lock.lock();
-            spares.push_back({memory, size});
+            try {
+                spares.push_back({memory, size});
+            } catch (...) {
+                ::munmap(memory, size);
+                throw;
+            }
             spares_total += size;
             prepared += size;
         }
