@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -171,8 +172,11 @@ NoteRows NoteSource::read_sharing_texts(Statement&& run, std::size_t copied_befo
     // The list read last is the best guess of this one's length: no growing on the way.
     rows.reserve(full_list_->size() + full_list_->size() / 16);
     KnownRows known(*full_list_);
+    // Nothing kept (the first read) has nothing to look for: every row is copied.
+    const std::size_t first_looked_for =
+        full_list_->empty() ? std::numeric_limits<std::size_t>::max() : copied_before_sharing;
     run([&](const NoteRowView& row) {
-        if (rows.size() >= copied_before_sharing) {
+        if (rows.size() >= first_looked_for) {
             if (const std::optional<std::size_t> found = known.find(row)) {
                 rows.append_row_of(*full_list_, *found);
                 return;
