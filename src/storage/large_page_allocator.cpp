@@ -27,8 +27,8 @@ std::size_t spares_total = 0;
 // Told when a request takes a spare, for keep_spares_ready().
 std::condition_variable_any spare_taken;
 
-// What keep_spares_ready() maps at a time, and keeps ready: enough for the largest array a list of a
-// million rows grows to, and for a dozen blocks of texts.
+// What keep_spares_ready() maps at a time, and keeps ready in one piece: enough for the largest array
+// a list of a million rows grows to, and for a dozen blocks of texts.
 constexpr std::size_t ready_stretch = 16 * page_bytes;
 // The smallest page of the platforms the program is built for: a write every so many bytes reaches
 // every page.
@@ -122,14 +122,20 @@ void release(void* memory, std::size_t bytes) noexcept {
 }
 
 void keep_spares_ready(const std::stop_token& stop, std::size_t most_bytes) noexcept {
+    const std::size_t stretch = whole_pages(std::min(ready_stretch, most_bytes));
+    const auto has_stretch = [stretch] {
+        return std::ranges::any_of(spares, [stretch](const Mapping& spare) { return spare.bytes >= stretch; });
+    };
     try {
         std::unique_lock lock(spares_lock);
         for (std::size_t prepared = 0; prepared < most_bytes;) {
-            if (!spare_taken.wait(lock, stop, [] { return spares_total < ready_stretch; })) {
+            // Only a spare of a whole stretch counts: the small ones an earlier list left may not
+            // serve the largest request, that list's entries.
+            if (!spare_taken.wait(lock, stop, [&] { return !has_stretch(); })) {
                 return;
             }
             lock.unlock();
-            const std::size_t size = std::min(ready_stretch, whole_pages(most_bytes - prepared));
+            const std::size_t size = std::min(stretch, whole_pages(most_bytes - prepared));
             void* const memory = map_fresh(size);
             // A write to each small page has the kernel supply it here, not where the list writes;
             // asked to stop, the thread stops between two pages.

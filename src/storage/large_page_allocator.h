@@ -13,8 +13,8 @@
 // A mapping released is kept, its pages still in memory, for the next request it can serve, until
 // give_back_spares() returns every kept one to the system: the lists of one keystroke after another
 // reuse each other's memory instead of having the kernel clear fresh pages for each, and the memory
-// goes back once the user pauses. A new process has no such memory yet: while it reads its first
-// list, another thread keeps spares ready a few dozen megabytes ahead (keep_spares_ready), so that
+// goes back once the user pauses. A new process has no such memory yet, nor has one whose user has
+// just paused: while a list is read, another thread keeps spares ready (keep_spares_ready), so that
 // the kernel clears the fresh pages there, on the other core, instead of on the reading thread.
 namespace large_pages {
 
@@ -25,8 +25,9 @@ void* allocate(std::size_t bytes);
 void release(void* memory, std::size_t bytes) noexcept;
 // Unmaps every mapping released, or made ready, and not yet reused.
 void give_back_spares() noexcept;
-// Until `stop` is asked, keeps a few dozen megabytes of spares mapped with their pages in memory,
-// mapping more as requests take them, up to `most_bytes` in all. Runs on a thread of its own.
+// Until `stop` is asked, keeps one spare of a stretch (a few dozen megabytes, or `most_bytes` if
+// less) mapped with its pages in memory: whenever no spare is that large, maps one, up to
+// `most_bytes` in all. Runs on a thread of its own.
 void keep_spares_ready(const std::stop_token& stop, std::size_t most_bytes) noexcept;
 // The bytes mapped for requests not yet released: memory the heap's own counts do not see.
 std::size_t mapped_bytes() noexcept;

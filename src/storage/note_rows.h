@@ -49,6 +49,8 @@ public:
     static NoteRows sharing_texts_of(const NoteRows& source);
 
     void reserve(std::size_t rows) { entries_.reserve(rows); }
+    // The bytes reserve(rows) takes for the rows' entries.
+    static constexpr std::size_t entry_bytes(std::size_t rows) { return rows * sizeof(Entry); }
     // Appends a row, copying its texts: how a list is read.
     void append(std::int64_t id, std::string_view date, std::string_view note);
     // Appends row `row` of `source`, sharing its texts while this list still reads every store

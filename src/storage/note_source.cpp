@@ -101,18 +101,28 @@ private:
     std::size_t next_ = 0;      // the known row after the last one found
 };
 
-// A thread that keeps large mappings ready, their pages in memory, while the list of `file` is read
-// (large_pages::keep_spares_ready): no more than the file's size, which holds the list's texts and
-// more. None for a file too small to need large mappings, or where the file's size is unknown or no
-// thread can be started: the list is read all the same.
-std::jthread memory_made_ready_for(const std::string& file) {
+// The list read last is the best guess of the next one's length: no growing on the way.
+std::size_t rows_expected_after(const NoteRows& last_read) {
+    return last_read.size() + last_read.size() / 16;
+}
+
+// The bytes of `file`; none where its size is unknown.
+std::size_t file_bytes(const std::string& file) {
     std::error_code unknown;
-    const std::uintmax_t file_bytes = std::filesystem::file_size(file, unknown);
-    if (unknown || file_bytes < large_pages::page_bytes) {
+    const std::uintmax_t bytes = std::filesystem::file_size(file, unknown);
+    return unknown ? 0 : static_cast<std::size_t>(bytes);
+}
+
+// A thread that keeps large mappings ready, their pages in memory, for the `bytes` a list read is
+// about to write to memory it may not have (large_pages::keep_spares_ready). None for less than a
+// large page, which the heap serves, or where no thread can be started: the list is read all the
+// same.
+std::jthread memory_made_ready(std::size_t bytes) {
+    if (bytes < large_pages::page_bytes) {
         return {};
     }
     try {
-        return std::jthread(large_pages::keep_spares_ready, static_cast<std::size_t>(file_bytes));
+        return std::jthread(large_pages::keep_spares_ready, bytes);
     } catch (const std::system_error&) {
         return {};
     }
@@ -139,9 +149,12 @@ std::shared_ptr<const NoteRows> NoteSource::all_notes() {
     if (full_list_version_ == version) {
         return full_list_;
     }
-    // The first list is written into fresh memory, whose pages another thread has ready meanwhile.
+    // The engine sorts every note before the first row comes; meanwhile another thread has the memory
+    // the list is written to ready: for the first list, up to the file's size, which holds its texts
+    // and more; later, its entries, whose memory the last pause may have given back.
     std::jthread preparing_memory =
-        full_list_->empty() ? memory_made_ready_for(db_.connection().getFilename()) : std::jthread();
+        memory_made_ready(full_list_->empty() ? file_bytes(db_.connection().getFilename())
+                                              : NoteRows::entry_bytes(rows_expected_after(*full_list_)));
     // Read again after another program's write, most rows are the very ones kept, each the one after
     // the last found: every row shares the kept list's texts where it can. A list left using little
     // of them (another program rewrote most notes) moves its texts to a store of its own.
@@ -169,13 +182,16 @@ std::shared_ptr<const NoteRows> NoteSource::search(const std::string& match_expr
 template <typename Statement>
 NoteRows NoteSource::read_sharing_texts(Statement&& run, std::size_t copied_before_sharing) {
     NoteRows rows = NoteRows::sharing_texts_of(*full_list_);
-    // The list read last is the best guess of this one's length: no growing on the way.
-    rows.reserve(full_list_->size() + full_list_->size() / 16);
+    const std::size_t expected_rows = rows_expected_after(*full_list_);
     KnownRows known(*full_list_);
     // Nothing kept (the first read) has nothing to look for: every row is copied.
     const std::size_t first_looked_for =
         full_list_->empty() ? std::numeric_limits<std::size_t>::max() : copied_before_sharing;
     run([&](const NoteRowView& row) {
+        // Reserved at the first row: the memory may be made ready while the engine sorts.
+        if (rows.empty()) {
+            rows.reserve(expected_rows);
+        }
         if (rows.size() >= first_looked_for) {
             if (const std::optional<std::size_t> found = known.find(row)) {
                 rows.append_row_of(*full_list_, *found);

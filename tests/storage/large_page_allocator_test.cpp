@@ -118,3 +118,25 @@ TEST(LargePages, SparesKeptReadyHaveTheirPagesInMemory) {
     large_pages::give_back_spares();
     EXPECT_EQ(large_pages::spare_bytes(), 0U);
 }
+
+// Spares too small for the largest request, such as the text blocks of an earlier list, do not stop
+// a spare of a whole stretch from being made ready: the next list's entries take it.
+TEST(LargePages, SmallSparesDoNotStandInForAStretchMadeReady) {
+    large_pages::give_back_spares();
+    std::vector<void*> blocks;
+    for (int block = 0; block < 8; ++block) {
+        blocks.push_back(large_pages::allocate(page));
+    }
+    for (void* block : blocks) {
+        large_pages::release(block, page);
+    }
+    {
+        std::jthread ready(large_pages::keep_spares_ready, 6 * page);
+        ASSERT_TRUE(spares_reach(14 * page)) << large_pages::spare_bytes();
+        void* entries = large_pages::allocate(6 * page);
+        EXPECT_TRUE(is_resident(entries, 6 * page));
+        EXPECT_EQ(std::ranges::find(blocks, entries), blocks.end()) << "not one of the small spares";
+        large_pages::release(entries, 6 * page);
+    }
+    large_pages::give_back_spares();
+}
