@@ -26,6 +26,10 @@ icu=$(dpkg-query -f '${Depends}' -W "libicu-dev:$(dpkg-deb -f "$deb" Architectur
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 "$icu" libc6 qt6-qpa-plugins qt6-translations-l10n; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+# The program uses Qt's private API, which changes with every Qt release: the package holds to the
+# Qt it was built with, through the ABI the Qt libraries provide (qt6-base-abi on Debian 12,
+# qt6-base-private-abi from Debian 13 on).
+[[ "$depends" =~ qt6-base(-private)?-abi\ \(=\ [0-9.]+\) ]] || fail "Depends does not hold to one Qt: $depends"
 sqlitecpp=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W "libsqlitecpp-dev:$(dpkg-deb -f "$deb" Architecture)")
 [[ "$(dpkg-deb -f "$deb" Static-Built-Using)" == "$sqlitecpp" ]] ||
     fail "Static-Built-Using is '$(dpkg-deb -f "$deb" Static-Built-Using)', not '$sqlitecpp'"

@@ -10,7 +10,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -249,6 +251,48 @@ TEST_F(RealDialogs, AMessageReadsAsTextAndAsItsName) {
     EXPECT_TRUE(read->read_only);
     EXPECT_TRUE(read->has_text) << "the message label has no text for the toolkit's text events";
     EXPECT_EQ(read->text, "Заметка не может быть пустой!");
+}
+
+// The window system asks to close the window while a dialog blocks it, as the toolkit's Wayland
+// platform of Qt 6.8 asks for the compositor: a close event on the window system's queue, which Qt
+// itself drops for a blocked window. The dialog closes as cancelled, then the window closes, and
+// the note stays as it was.
+TEST_F(RealDialogs, AQueuedCloseOfTheBlockedWindowClosesTheDialogAndThenTheWindow) {
+    const struct {
+        const char* dialog;
+        const char* button;
+    } cases[] = {{"the warning", "add_button"}, {"the question", "delete_button"}, {"the prompt", "edit_button"}};
+    store({{"2024-01-01 10:00:00", "остаётся"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        start_shown();
+        select_rows({0});
+
+        struct Seen {
+            bool dialog_closed = false;
+            bool window_closed = false;
+        };
+        auto seen = std::make_shared<Seen>();
+        auto opened = when_modal_dialog_opens([this, seen](QWidget* dialog) {
+            const QPointer<QWidget> guard(dialog);
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window->windowHandle());
+            QWindowSystemInterface::flushWindowSystemEvents();
+            // What the close request queued runs with the events posted by now.
+            QCoreApplication::processEvents();
+            seen->dialog_closed = guard == nullptr || !guard->isVisible();
+            seen->window_closed = !window->isVisible();
+            if (!seen->dialog_closed) {
+                guard->close(); // the request was lost: end the dialog, or the test would wait forever
+            }
+        });
+        QTest::mouseClick(button(c.button), Qt::LeftButton);
+
+        EXPECT_TRUE(opened->acted) << "the dialog did not open";
+        EXPECT_TRUE(seen->dialog_closed) << "the close request left the dialog open";
+        EXPECT_TRUE(seen->window_closed) << "the close request left the window open";
+        EXPECT_EQ(stored_rows(), (std::vector<NoteRow>{{1, "2024-01-01 10:00:00", "остаётся"}}));
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QtGui/private/qwindow_p.h>
+#include <QtGui/qpa/qwindowsysteminterface_p.h>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,9 +35,59 @@ bool is_close_request(const xcb_client_message_event_t& message) {
     return protocols != XCB_ATOM_NONE && message.type == protocols && message.data.data32[0] == delete_window;
 }
 
+// Closes the open dialog, as Esc would, and then the window. Queued, outside the window system's
+// dispatch: the dialog's own loop returns once the dialog is closed, and the window's close ends the
+// program.
+void close_dialog_then_window(QWidget& window) {
+    QMetaObject::invokeMethod(
+        &window,
+        [window = QPointer<QWidget>(&window)] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialog->close();
+            }
+            if (window != nullptr) {
+                window->close();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
-CloseRequestDuringDialog::CloseRequestDuringDialog(QWidget& window) : window_(window) {
+class CloseRequestDuringDialog::QueuedCloseEvents final : public QWindowSystemEventHandler {
+public:
+    explicit QueuedCloseEvents(QWidget& window) : window_(window) {
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+    }
+    // The base class's destructor removes the handler.
+
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
+        if (event->type == QWindowSystemInterfacePrivate::Close && is_dropped_close(*event)) {
+            close_dialog_then_window(window_);
+            return true;
+        }
+        return QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    // A close of this window that Qt would drop: the same test as processCloseEvent's. A close the
+    // program makes with QWindow::close() is marked as in progress and passes; it is not ours.
+    bool is_dropped_close(QWindowSystemInterfacePrivate::WindowSystemEvent& event) const {
+        QWindow* target = static_cast<QWindowSystemInterfacePrivate::CloseEvent&>(event).window.data();
+        if (target == nullptr || target != window_.windowHandle()) {
+            return false;
+        }
+        const QWindowPrivate* state = QWindowPrivate::get(target);
+        return state->blockedByModalWindow && !state->inClose;
+    }
+
+    QWidget& window_;
+};
+
+// Qt keeps one window system event handler and ignores a second one: a dialog opened over another
+// leaves the close to the first dialog's handler, which closes the dialog on top and then the window.
+CloseRequestDuringDialog::CloseRequestDuringDialog(QWidget& window)
+    : window_(window), queued_closes_(std::make_unique<QueuedCloseEvents>(window)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -55,18 +107,6 @@ bool CloseRequestDuringDialog::nativeEventFilter(const QByteArray& event_type, v
     if (client_message.window != window_.winId() || !is_close_request(client_message)) {
         return false;
     }
-    // After the event has been handled, outside the window system's dispatch: the dialog's own
-    // loop returns once the dialog is closed, and the window's close ends the program.
-    QMetaObject::invokeMethod(
-        &window_,
-        [window = QPointer<QWidget>(&window_)] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                dialog->close();
-            }
-            if (window != nullptr) {
-                window->close();
-            }
-        },
-        Qt::QueuedConnection);
+    close_dialog_then_window(window_);
     return true;
 }
