@@ -123,10 +123,8 @@ TEST(LargePages, SparesKeptReadyHaveTheirPagesInMemory) {
 // a spare of a whole stretch from being made ready: the next list's entries take it.
 TEST(LargePages, SmallSparesDoNotStandInForAStretchMadeReady) {
     large_pages::give_back_spares();
-    std::vector<void*> blocks;
-    for (int block = 0; block < 8; ++block) {
-        blocks.push_back(large_pages::allocate(page));
-    }
+    std::vector<void*> blocks(8);
+    std::ranges::generate(blocks, [] { return large_pages::allocate(page); });
     for (void* block : blocks) {
         large_pages::release(block, page);
     }
