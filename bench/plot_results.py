@@ -306,6 +306,10 @@ within a run are steadier, and the paired ratio steadier still.
   note back from its row), the view's layout of one entry per row, and a fixed cost to paint the
   visible rows, most of it Qt's text shaping of long notes and the marks of a search. The fixed
   paint is why small results show large ratios while staying far inside one frame.
+- Read again after another program's write (`other_edit`), the list compares each row the engine
+  returns with the kept one, byte for byte, which reads every kept text once, and the view lays out
+  an entry per row again (`perf record` of the refill, a million notes): those two are most of
+  what the refill costs above the floor.
 - A fresh connection reading every note is slower than one that has already run the statement; at
   start the program pays that as the floor does. What the start costs above the floor (`perf record`
   of a new process against the floor's, a million notes) is the copy of every text into the list's
@@ -339,9 +343,12 @@ Each of these is kept because a case in the table above needs it; the case is na
    of serves the next lists until the user pauses: `start` at a million notes, whose fresh memory
    otherwise comes in tens of thousands of 4 KiB faults, and `other_edit` and every keystroke, whose
    new list reuses the pages of the one before instead of pages the kernel clears first. While the
-   first list of a file of 2 MiB or more is read, another thread keeps such mappings ready with
-   their pages in memory (up to the file's size in all): `start`, whose reading thread would
-   otherwise wait for the kernel to clear every page of the list.
+   engine sorts for a list of all notes, another thread maps such memory and has its pages in
+   memory: for the first list of a file of 2 MiB or more, a few dozen megabytes at a time up to the
+   file's size (`start`, whose reading thread would otherwise wait for the kernel to clear every
+   page of the list); for a later one, a mapping as large as its entries where no spare is
+   (`other_edit` after a pause has given the spares back). Searches do without it: a thread for
+   each keystroke measurably slowed the searches at 100,000 notes.
 3. **Texts shared between lists.** Texts never change or move once written, so a list may read
    another's. A search's rows, and the list read again after another program's write, point at the
    kept list's texts where it holds the very same row (id, date and note, byte for byte, found by
