@@ -59,7 +59,7 @@ lint: deps
 # Generated notebooks are kept in build/bench/notebooks; results go to build/bench/results.csv and
 # are published as docs/performance.csv, from which docs/performance.png and docs/performance.md are made.
 BENCH_SIZES ?= 10000 100000 1000000
-BENCH_RUNS ?= 5
+BENCH_RUNS ?= 9
 BENCH_DIR := build/bench
 
 bench:
