@@ -23,7 +23,6 @@ std::atomic<std::size_t> mapped{0};
 // Mappings released since they were last given back, or made ready, their pages in memory.
 std::mutex spares_lock;
 std::vector<Mapping> spares;
-std::size_t spares_total = 0;
 // Told when a request takes a spare, for keep_spares_ready().
 std::condition_variable_any spare_taken;
 
@@ -64,7 +63,6 @@ void* take_spare(std::size_t size) {
     } else {
         spares.erase(best);
     }
-    spares_total -= size;
     spare_taken.notify_all();
     return taken;
 }
@@ -114,7 +112,6 @@ void release(void* memory, std::size_t bytes) noexcept {
     try {
         const std::scoped_lock lock(spares_lock);
         spares.push_back({memory, size});
-        spares_total += size;
     } catch (...) {
         // No room to keep it (or the lock failed): it goes back to the system now.
         ::munmap(memory, size);
@@ -149,7 +146,6 @@ void keep_spares_ready(const std::stop_token& stop, std::size_t most_bytes) noex
                 ::munmap(memory, size);
                 throw;
             }
-            spares_total += size;
             prepared += size;
         }
     } catch (...) {
@@ -162,7 +158,6 @@ void give_back_spares() noexcept {
     {
         const std::scoped_lock lock(spares_lock);
         given.swap(spares);
-        spares_total = 0;
     }
     for (const Mapping& spare : given) {
         ::munmap(spare.start, spare.bytes);
@@ -175,7 +170,11 @@ std::size_t mapped_bytes() noexcept {
 
 std::size_t spare_bytes() {
     const std::scoped_lock lock(spares_lock);
-    return spares_total;
+    std::size_t bytes = 0;
+    for (const Mapping& spare : spares) {
+        bytes += spare.bytes;
+    }
+    return bytes;
 }
 
 } // namespace large_pages
